@@ -1,0 +1,84 @@
+#pragma once
+// The game-wide shared state. Plain globals, created before the first scene and alive until the
+// process ends; scenes exchange data only through these.
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/weak.h"
+
+class Setting_Panel;
+class Hand_Indication;
+
+// ---- fitting and layout (written at launch) ----
+extern eng::Size Device_SIZE;
+extern float Max_ScaleX;
+extern float Max_ScaleY;
+extern float Max_Gap_WIDTH;
+extern float Max_Gap_HEIGHT;
+extern const float Item_Scale;  // 0.6
+
+// ---- navigation and progress ----
+extern int Selected_Level;     // 1; -1 title screen, 0 level map, 1..9 level id
+extern int Minigame_Level;     // -1
+extern int Click_LVL;          // 0
+extern std::string LVL_Value[50];
+extern float Second_CNT;       // 120
+extern bool PopupOpen;         // false
+extern int Direction;          // 1
+
+// ---- values handed between scenes ----
+extern bool First_Time_Enter;  // false
+extern int Top_Indx, Bottom_Indx, Socks_Indx, Shoes_Indx, Tie_Indx;  // 0
+extern int Category_CNT, Selecte_CNT;  // 0
+extern int BAG_SELECT;         // 0
+extern int Popup_Item;         // 0
+extern int Selected_Liquid;    // 1
+extern int FTD_LEVEL_INDEX;    // 1
+extern int FIRST_IDX;          // 1
+extern bool HELP_OPEN;         // true
+extern int ObjectValue;        // random 0..5, drawn before the first scene
+extern int Popit_Shape;        // 2
+extern int SEL_DRAWING;        // 1
+extern std::string AppActivityClassName;
+
+// Resets every global above to its initial value (a fresh run; the test driver calls this
+// between tests). ObjectValue is drawn from the engine's random source.
+void Reset_Globals();
+
+// ---- per-scene HUD and hint hand: weak handles, never dangling ----
+#define TB_SCENE_PAIR(PFX)                    \
+  extern eng::Weak<Setting_Panel> PFX##_STN;  \
+  extern eng::Weak<Hand_Indication> PFX##_Hand;
+
+TB_SCENE_PAIR(WKPV)
+TB_SCENE_PAIR(BTHRMV)
+TB_SCENE_PAIR(TOLTZV)
+TB_SCENE_PAIR(WSHZV)
+TB_SCENE_PAIR(BTHZV)
+TB_SCENE_PAIR(BRKFSTV)
+TB_SCENE_PAIR(OMLTV)
+TB_SCENE_PAIR(TMV)
+TB_SCENE_PAIR(SNDWV)
+TB_SCENE_PAIR(CLDRNKV)
+TB_SCENE_PAIR(RDYV)
+TB_SCENE_PAIR(DRSUPZV)
+TB_SCENE_PAIR(BGPKNGZV)
+TB_SCENE_PAIR(BOSCV)
+TB_SCENE_PAIR(BISCV)
+TB_SCENE_PAIR(BDV)
+TB_SCENE_PAIR(SCHLV)
+TB_SCENE_PAIR(CLSRMV)
+TB_SCENE_PAIR(CA)
+TB_SCENE_PAIR(JV)
+TB_SCENE_PAIR(DCORSNV)
+TB_SCENE_PAIR(SLPNGV)
+TB_SCENE_PAIR(MPZLV)
+TB_SCENE_PAIR(FTDV)
+TB_SCENE_PAIR(DC)
+TB_SCENE_PAIR(PV)
+TB_SCENE_PAIR(FCV)
+TB_SCENE_PAIR(PTV)
+// The title screen has a HUD only.
+extern eng::Weak<Setting_Panel> MS_STN;
+
+#undef TB_SCENE_PAIR

@@ -1,0 +1,109 @@
+#pragma once
+// The engine instance: owns the stage, input, timers and actions, services and the backend.
+// There is one current engine at a time (Engine::get()); tests make a fresh one per test.
+//
+// One step (exactly 1/60 s of game time), in this order:
+//   1. deliver queued input (touches, keys), if the loop is running;
+//   2. run due timers and per-frame updates, in the order they fall due (ties: order scheduled);
+//   3. advance actions;
+//   4. advance a running transition;
+//   5. destroy nodes removed during the step.
+// A timer with delay 0 runs on the next step; a new action takes its first step on the next step.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/draw.h"
+#include "engine/core/math.h"
+#include "engine/core/stage.h"
+#include "engine/input/input.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/files.h"
+#include "engine/platform/random.h"
+#include "engine/platform/settings.h"
+#include "engine/platform/url.h"
+
+namespace eng {
+
+class Backend;
+class Scheduler;
+class ActionRunner;
+
+inline constexpr float kStep = 1.0f / 60.0f;
+
+struct EngineConfig {
+  std::string settings_dir;                 // "" = in-memory settings
+  std::vector<std::string> resource_paths;  // searched in order
+  std::uint32_t seed = 1;
+  Size window_pixels{640.0f, 1136.0f};      // the screen size used for fitting
+};
+
+class Engine {
+ public:
+  Engine(std::unique_ptr<Backend> backend, EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& get();
+  static bool exists();
+
+  Stage& stage();
+  Input& input();
+  Audio& audio();
+  Settings& settings();
+  Files& files();
+  Random& random();
+  UrlOpener& url();
+  Backend& backend();
+  Scheduler& scheduler();
+  ActionRunner& actions();
+
+  // Advances the game by one fixed step. Does nothing while the loop is stopped.
+  void step();
+  // Advances `n` steps.
+  void run_steps(std::uint64_t n);
+  std::uint64_t steps() const { return steps_; }
+  double time() const { return static_cast<double>(steps_) / 60.0; }
+
+  // Background / foreground: the frame loop stops and restarts without a time jump.
+  void stop_loop() { loop_running_ = false; }
+  void start_loop() { loop_running_ = true; }
+  bool loop_running() const { return loop_running_; }
+
+  // Screen fitting. window_pixels is what the platform reports; the design resolution is
+  // stretched to it exactly (exact fit).
+  Size window_pixels() const { return window_pixels_; }
+  void set_window_pixels(Size s) { window_pixels_ = s; }
+  Size design_size() const { return design_size_; }
+  void set_design_resolution(Size s) { design_size_ = s; }
+  // Design units -> screen pixels (exact fit, y measured from the bottom).
+  Rect design_to_pixels(const Rect& r) const;
+  Vec2 pixels_to_design(Vec2 px_top_left_origin) const;
+
+  // Builds this frame's draw list and hands it to the backend.
+  void render();
+  const DrawList& last_draw_list() const { return draw_list_; }
+
+  // Total nodes alive (for leak checks and soak reports).
+  static std::size_t live_nodes();
+
+ private:
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Stage> stage_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<ActionRunner> actions_;
+  Settings settings_;
+  Files files_;
+  Random random_;
+  UrlOpener url_;
+  DrawList draw_list_;
+  std::uint64_t steps_ = 0;
+  bool loop_running_ = true;
+  Size window_pixels_;
+  Size design_size_{640.0f, 1136.0f};
+};
+
+}  // namespace eng
