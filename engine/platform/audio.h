@@ -27,6 +27,9 @@ class RecordingAudio : public Audio {
   struct Played {
     std::string file;
     bool loop = false;
+    float pitch = 1.0f;
+    float pan = 0.0f;
+    float gain = 1.0f;
     std::uint32_t id = 0;
     double time = 0.0;  // engine time when played
     bool stopped = false;
@@ -34,7 +37,7 @@ class RecordingAudio : public Audio {
   std::vector<Played> effects;
   std::string music;
   bool music_loop = false;
-  std::vector<std::string> stopped_log;
+  std::vector<std::string> stopped_log;  // stopped by id, and loops ended by stop all
 
   void play_music(const std::string& file, bool loop) override;
   void set_music_volume(float v) override { music_volume_ = v; }

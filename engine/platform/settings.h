@@ -4,8 +4,10 @@
 // crash mid-write leaves either the old or the new content. A corrupt or unreadable file gives
 // defaults with one log line and is moved aside (never silently overwritten).
 //
-// File format: UTF-8 text, one "key=value" a line; '#' starts a comment line. Values: "true",
-// "false" or any text without a newline.
+// File format: UTF-8 text, one "key=value" a line; '#' starts a comment line; blank lines are
+// skipped and blanks around keys and values are not kept. Values: "true", "false" or any text
+// without a newline. A line without '=' (or with an empty key), a NUL or other control byte, or
+// text that is not UTF-8 makes the whole file corrupt.
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@ class Settings {
   // `dir` holds the file "settings.txt"; empty = in memory only (nothing written).
   explicit Settings(std::string dir = "");
 
+  // "true" / "false" (also "1" / "0"); anything else, or no such key, gives `fallback`.
   bool get_bool(const std::string& key, bool fallback = false) const;
   void set_bool(const std::string& key, bool value);
   std::string get_text(const std::string& key, const std::string& fallback = "") const;
@@ -33,13 +36,18 @@ class Settings {
   static std::string serialise(const std::map<std::string, std::string>& values);
 
   // Default folder following the desktop's conventions ($XDG_DATA_HOME/tobrella or
-  // ~/.local/share/tobrella).
+  // ~/.local/share/tobrella). flush() creates it when it is missing.
   static std::string default_dir();
 
  private:
   std::string dir_;
   std::string path_;
   std::map<std::string, std::string> values_;
+  // Set when a broken file could not be moved aside: it is then never written over.
+  bool write_blocked_ = false;
+
+  void load();
+  void set_value(const std::string& key, std::string value);
 };
 
 }  // namespace eng

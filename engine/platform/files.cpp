@@ -1,0 +1,82 @@
+#include "engine/platform/files.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace eng {
+namespace {
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+}  // namespace
+
+void Files::add_search_path(const std::string& dir) {
+  if (dir.empty()) return;
+  for (const auto& p : paths_) {
+    if (p == dir) return;
+  }
+  paths_.push_back(dir);
+}
+
+void Files::clear_search_paths() { paths_.clear(); }
+
+std::optional<std::string> Files::find(const std::string& name) const {
+  if (name.empty()) return std::nullopt;
+  if (name.front() == '/') {
+    if (is_regular_file(name)) return name;
+    return std::nullopt;
+  }
+  for (const auto& dir : paths_) {
+    std::string full = join(dir, name);
+    if (is_regular_file(full)) return full;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Files::read(const std::string& name) const {
+  auto path = find(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return out.str();
+}
+
+std::optional<std::pair<int, int>> png_size(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  unsigned char h[24];
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (int i = 0; i < 8; ++i) {
+    if (h[i] != kSignature[i]) return std::nullopt;
+  }
+  // The first chunk must be IHDR: length (4), type (4), then width and height, big-endian.
+  if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
+  auto be32 = [&](int at) {
+    return (static_cast<std::uint32_t>(h[at]) << 24) | (static_cast<std::uint32_t>(h[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(h[at + 2]) << 8) | static_cast<std::uint32_t>(h[at + 3]);
+  };
+  std::uint32_t w = be32(16);
+  std::uint32_t hgt = be32(20);
+  // PNG limits dimensions to 2^31 - 1; zero is invalid.
+  if (w == 0 || hgt == 0 || w > 0x7fffffffu || hgt > 0x7fffffffu) return std::nullopt;
+  return std::make_pair(static_cast<int>(w), static_cast<int>(hgt));
+}
+
+}  // namespace eng
