@@ -22,7 +22,7 @@
 
 namespace eng {
 class Menu;
-class ImageButton;
+class MenuItem;
 class ParticleSystem;
 struct Touch;
 }  // namespace eng
@@ -70,9 +70,6 @@ class Setting_Panel : public eng::Layer {
   void onKeyReleased(int code);
   void update(float dt) override;
 
-  // First scene of a level id (loading-screen table): "" when the id has none.
-  static std::string Level_Scene_Name(int level, int minigame);
-
   const char* kind() const override { return "Setting_Panel"; }
 
   // ---- layout (from Direction) ----
@@ -102,9 +99,9 @@ class Setting_Panel : public eng::Layer {
   eng::Sprite* Exit_Shade = nullptr;
   eng::Sprite* Exit_Plate = nullptr;
   eng::Menu* Exit_Menu = nullptr;
-  eng::ImageButton* Yes_Btn = nullptr;
-  eng::ImageButton* No_Btn = nullptr;
-  eng::ImageButton* More_Btn = nullptr;
+  eng::MenuItem* Yes_Btn = nullptr;
+  eng::MenuItem* No_Btn = nullptr;
+  eng::MenuItem* More_Btn = nullptr;
 
   // ---- level-complete popup ----
   eng::Sprite* Complete_Shade = nullptr;
