@@ -89,6 +89,10 @@ class Engine {
   // Total nodes alive (for leak checks and soak reports).
   static std::size_t live_nodes();
 
+  // Keeps a removed node until the end of the current step (so a call-back may remove its own
+  // node); outside a step it is destroyed at the end of the next one.
+  void bury(std::unique_ptr<Node> node);
+
  private:
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Stage> stage_;
@@ -100,6 +104,7 @@ class Engine {
   Random random_;
   UrlOpener url_;
   DrawList draw_list_;
+  std::vector<std::unique_ptr<Node>> graveyard_;
   std::uint64_t steps_ = 0;
   bool loop_running_ = true;
   Size window_pixels_;

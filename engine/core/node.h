@@ -74,6 +74,9 @@ class Node {
   // actions or timers); it is destroyed at the end of the current step, so a call-back may
   // safely remove its own node.
   void remove_from_parent();
+  // Takes this node out of its parent and hands over ownership (to move it to another parent).
+  // Unlike remove_from_parent the caller decides when it dies; null if it has no parent.
+  std::unique_ptr<Node> detach();
   void remove_child(Node* child);
   void remove_all_children();
   Node* parent() const { return parent_; }
@@ -86,6 +89,8 @@ class Node {
   Scene* scene() const;
   // Whether this node is in the tree of a scene on the stage.
   bool attached() const;
+  // Attached and not in a suspended scene: its timers, actions and listeners run.
+  bool active() const;
 
   // ---- properties ---------------------------------------------------------------------------
   Vec2 position() const { return position_; }

@@ -21,6 +21,10 @@ class Scheduler {
   bool pending(const Node* owner, const std::string& key) const;
   void cancel_all(Node* owner);
   void set_update(Node* owner, bool on);
+  // The engine brackets each step with these, so that timers made during a step (by input,
+  // actions or other timers) wait for the next one. tick() outside a bracket counts as a step.
+  void begin_step();
+  void end_step();
   // Runs what is due this step, in due order (ties: order scheduled), then per-frame updates.
   void tick(float dt);
   std::size_t pending_count() const;

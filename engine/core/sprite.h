@@ -20,6 +20,9 @@ class Sprite : public Node {
   void set_picture(const std::string& picture);
   const std::string& picture() const { return picture_; }
   bool has_picture() const { return !picture_.empty(); }
+  // The picture file could not be found or read: the sprite shows the placeholder.
+  bool picture_missing() const { return missing_; }
+  static constexpr Size kPlaceholderSize{64.0f, 64.0f};
 
   // Mirrors the picture only; the box and the children are unchanged.
   void set_flip_x(bool f) { flip_x_ = f; }
@@ -39,6 +42,7 @@ class Sprite : public Node {
   bool flip_x_ = false;
   bool flip_y_ = false;
   bool additive_ = false;
+  bool missing_ = false;
 };
 
 }  // namespace eng

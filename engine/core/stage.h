@@ -61,6 +61,9 @@ class Stage {
 
  private:
   struct Impl;
+  static void attach(Scene* s, bool on);
+  static void suspend(Scene* s, bool on);
+  static void bury(std::unique_ptr<Scene> s);
   std::unique_ptr<Impl> impl_;
   std::vector<Observer> observers_;
   bool ended_ = false;

@@ -39,6 +39,19 @@ class Input {
   // Engine internal: delivers the queued events (first part of a step).
   void deliver();
 
+  // Engine internals used by Node and Widget.
+  ListenerId add_touch_listener(Node* owner, TouchHandlers handlers);
+  ListenerId add_multi_listener(Node* owner, MultiTouchHandlers handlers);
+  ListenerId add_key_listener(Node* owner, std::function<void(int)> released);
+  void set_listener_enabled(ListenerId id, bool enabled);
+  void remove_listener(ListenerId id);
+  void remove_listeners_of(const Node* owner);
+  void take_over(Widget* by, const Touch& t);
+  std::size_t listener_count() const;
+  // Queued events not yet delivered, and touches currently down.
+  std::size_t queued() const;
+  std::size_t touches_down() const;
+
   // Observers see every delivered event (for event logs), after the gate.
   std::function<void(const char* phase, const Touch&)> on_touch;
   std::function<void(int code)> on_key;

@@ -1,0 +1,61 @@
+#include "engine/backend/headless/headless_backend.h"
+
+#include <algorithm>
+
+#include "engine/platform/files.h"
+
+namespace eng {
+
+HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() = default;
+
+std::optional<Size> HeadlessBackend::picture_size(const std::string& path) {
+  // Frame animations ask for the same files again and again; read each header once.
+  auto it = size_cache_.find(path);
+  if (it != size_cache_.end()) return it->second;
+  std::optional<Size> size;
+  if (auto wh = png_size(path)) size = Size{static_cast<float>(wh->first), static_cast<float>(wh->second)};
+  size_cache_.emplace(path, size);
+  return size;
+}
+
+Size HeadlessBackend::text_size(const std::string&, const TextStyle& style, const std::string& text) {
+  // Without a font renderer: an average glyph is about 0.55 em wide, a line 1.2 em high.
+  std::size_t lines = 1, longest = 0, current = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++lines;
+      longest = std::max(longest, current);
+      current = 0;
+    } else if ((c & 0xC0) != 0x80) {  // count code points, not UTF-8 continuation bytes
+      ++current;
+    }
+  }
+  longest = std::max(longest, current);
+  const float w = static_cast<float>(longest) * style.size * 0.55f + 2.0f * style.outline_width;
+  const float h = static_cast<float>(lines) * style.size * 1.2f + 2.0f * style.outline_width;
+  return Size{w, h};
+}
+
+void HeadlessBackend::present(const DrawList& list) {
+  last_ = list;
+  ++frames_;
+}
+
+int HeadlessBackend::create_canvas(Size size) {
+  const int id = next_canvas_++;
+  canvases_[id] = CanvasInfo{size, 0};
+  return id;
+}
+
+void HeadlessBackend::draw_into_canvas(int canvas, const DrawList& list) {
+  auto it = canvases_.find(canvas);
+  if (it != canvases_.end()) it->second.quads_drawn += list.quad_count();
+}
+
+void HeadlessBackend::destroy_canvas(int canvas) { canvases_.erase(canvas); }
+
+bool HeadlessBackend::screenshot(const std::string&) { return false; }
+
+}  // namespace eng

@@ -1,0 +1,117 @@
+#include "engine/core/engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/actions/action_runner.h"
+#include "engine/backend/backend.h"
+#include "engine/core/scheduler.h"
+#include "engine/platform/log.h"
+
+namespace eng {
+
+namespace detail {
+extern std::size_t g_live_nodes;
+}
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
+    : backend_(std::move(backend)),
+      settings_(config.settings_dir),
+      random_(config.seed),
+      window_pixels_(config.window_pixels) {
+  g_current = this;
+  reset_log_once();
+  for (const auto& p : config.resource_paths) files_.add_search_path(p);
+  input_ = std::make_unique<Input>();
+  scheduler_ = std::make_unique<Scheduler>();
+  actions_ = std::make_unique<ActionRunner>();
+  stage_ = std::make_unique<Stage>();
+}
+
+Engine::~Engine() {
+  // Scenes and removed nodes go while the engine is still whole: their destructors cancel their
+  // timers, actions and listeners here.
+  stage_.reset();
+  while (!graveyard_.empty()) {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    dead.clear();
+  }
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::get() {
+  if (!g_current) {
+    std::fprintf(stderr, "eng::Engine::get() called with no engine\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+Stage& Engine::stage() { return *stage_; }
+Input& Engine::input() { return *input_; }
+Audio& Engine::audio() { return backend_->audio(); }
+Settings& Engine::settings() { return settings_; }
+Files& Engine::files() { return files_; }
+Random& Engine::random() { return random_; }
+UrlOpener& Engine::url() { return url_; }
+Backend& Engine::backend() { return *backend_; }
+Scheduler& Engine::scheduler() { return *scheduler_; }
+ActionRunner& Engine::actions() { return *actions_; }
+
+void Engine::step() {
+  if (!loop_running_) return;
+  ++steps_;
+  scheduler_->begin_step();
+  // 1. input queued since the last step
+  input_->deliver();
+  // 2. due timers, then per-frame updates
+  scheduler_->tick(kStep);
+  // 3. actions
+  actions_->tick(kStep);
+  // 4. a running scene transition
+  stage_->advance_transition(kStep);
+  scheduler_->end_step();
+  // 5. nodes removed during the step (destroying one may free more, so loop)
+  while (!graveyard_.empty()) {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    dead.clear();
+  }
+}
+
+void Engine::run_steps(std::uint64_t n) {
+  for (std::uint64_t i = 0; i < n; ++i) step();
+}
+
+Rect Engine::design_to_pixels(const Rect& r) const {
+  const float sx = window_pixels_.w / design_size_.w;
+  const float sy = window_pixels_.h / design_size_.h;
+  return Rect{r.origin.x * sx, r.origin.y * sy, r.size.w * sx, r.size.h * sy};
+}
+
+Vec2 Engine::pixels_to_design(Vec2 px) const {
+  const float sx = design_size_.w / window_pixels_.w;
+  const float sy = design_size_.h / window_pixels_.h;
+  return Vec2{px.x * sx, (window_pixels_.h - px.y) * sy};
+}
+
+void Engine::render() {
+  draw_list_.clear();
+  stage_->draw(draw_list_);
+  backend_->present(draw_list_);
+}
+
+std::size_t Engine::live_nodes() { return detail::g_live_nodes; }
+
+void Engine::bury(std::unique_ptr<Node> node) {
+  if (node) graveyard_.push_back(std::move(node));
+}
+
+}  // namespace eng
