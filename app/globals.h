@@ -15,7 +15,8 @@ extern float Max_ScaleX;
 extern float Max_ScaleY;
 extern float Max_Gap_WIDTH;
 extern float Max_Gap_HEIGHT;
-extern const float Item_Scale;  // 0.6
+// Base scale of most sprites; a constant so it can take part in constant expressions.
+inline constexpr float Item_Scale = 0.6f;
 
 // ---- navigation and progress ----
 extern int Selected_Level;     // 1; -1 title screen, 0 level map, 1..9 level id
@@ -44,6 +45,9 @@ extern std::string AppActivityClassName;
 // Resets every global above to its initial value (a fresh run; the test driver calls this
 // between tests). ObjectValue is drawn from the engine's random source.
 void Reset_Globals();
+// ObjectValue = (unsigned 32-bit random number) mod 6, from the engine's random source (does
+// nothing before an engine exists). The application object calls it before the first scene.
+void Draw_ObjectValue();
 
 // ---- per-scene HUD and hint hand: weak handles, never dangling ----
 #define TB_SCENE_PAIR(PFX)                    \

@@ -32,4 +32,25 @@ extern const char* const kAdBridgeClass;
 extern const char* const kConnectivityClass;
 // The activity class path is the global AppActivityClassName.
 
+// Looks the method up on the current host and calls it. nullopt when there is no host or the
+// host has no such method (the caller then falls back to its neutral value).
+std::optional<Value> call(const std::string& class_path, const std::string& method, const std::string& signature,
+                          const std::vector<Value>& args = {});
+
+// Reading a host answer the way the game expects it: a string answer, "" for anything else.
+std::string as_text(const std::optional<Value>& v);
+
+// Every host method the game calls, for hosts that want to offer them all.
+enum class HostClass { Activity, AdBridge, Connectivity };
+struct MethodSpec {
+  HostClass cls;
+  const char* name;
+  const char* signature;
+};
+const std::vector<MethodSpec>& known_methods();
+// Class path of a host class (the activity's is read from AppActivityClassName at call time).
+std::string class_path(HostClass c);
+// Readable form of a call argument or answer: 5, true, "text", or () for none.
+std::string to_string(const Value& v);
+
 }  // namespace host

@@ -1,0 +1,6 @@
+#include "app/scene_registry.h"
+
+// One line per module; a module adds its line when its first scene exists.
+void Register_All_Scenes() {
+  Register_Screen_Scenes();
+}
