@@ -65,6 +65,7 @@
 //       Step_Target(step)                  what the hint points at (default: Step_Tool)
 //       Show_Hint(step, at)                the gesture (default TapEffect(at, 0.15, 0.5, -1, -180))
 //       Tool_Texture(step)                 the cursor picture on pick-up (default: the tool's own)
+//       Cursor_Anchor(step)                the cursor's anchor on pick-up (default bottom-centre)
 //       Scene_Touch_Began(at)              hit tests after the guard (default: the step's tool ->
 //                                          Click_Common_Action)
 //       Tool_Moved(at)                     while carrying, after the cursor moved (test the target,
@@ -222,6 +223,7 @@ class Activity_Scene : public eng::Layer {
   virtual eng::Node* Step_Target(int step) { return Step_Tool(step); }
   virtual void Show_Hint(int step, eng::Vec2 at);
   virtual std::string Tool_Texture(int step);
+  virtual eng::Vec2 Cursor_Anchor(int /*step*/) { return {0.5f, 0.0f}; }
   virtual void Scene_Touch_Began(eng::Vec2 at);
   virtual void Tool_Moved(eng::Vec2 /*at*/) {}
   virtual bool Tool_Flies_Back(int step);
@@ -244,6 +246,12 @@ class Activity_Scene : public eng::Layer {
   float Progress_Percent() const;
   // Touch location in this layer's space.
   eng::Vec2 Layer_Point(const eng::Touch& touch) const;
+  // A node's position in this layer's space (it may sit deeper in the tree).
+  eng::Vec2 Layer_Position(const eng::Node* node) const;
+  // One-shot timers for the step machine (a key that is still pending is not scheduled twice).
+  void Schedule_Tool_Entry_Exit(float t);
+  void Schedule_Tool_Indication(float t);
+  void Schedule_View_Done(float t);
 
  private:
   eng::Weak<Setting_Panel>& Scene_STN;
