@@ -92,9 +92,9 @@
 #include "engine/core/sprite.h"
 #include "engine/core/stage.h"
 #include "engine/core/weak.h"
+#include "engine/ui/progress_bar.h"
 
 namespace eng {
-class ProgressBar;
 struct Touch;
 }  // namespace eng
 
