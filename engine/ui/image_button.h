@@ -71,6 +71,8 @@ class ImageButton : public Widget {
 
   std::string normal_;
   std::string selected_;
+  bool normal_missing_ = false;
+  bool selected_missing_ = false;
   bool press_zoom_ = true;
   float zoom_factor_ = 0.1f;
   bool bright_ = true;

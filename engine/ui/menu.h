@@ -44,6 +44,8 @@ class MenuItem : public Node {
   friend class Menu;
   std::string normal_;
   std::string pressed_picture_;
+  bool normal_missing_ = false;
+  bool pressed_missing_ = false;
   Callback callback_;
   bool enabled_ = true;
   bool pressed_ = false;

@@ -46,6 +46,7 @@ class ProgressBar : public Node, public ProgressTarget {
 
  private:
   std::string picture_;
+  bool missing_ = false;
   Vec2 midpoint_{0.5f, 0.5f};
   Vec2 rate_{1.0f, 0.0f};
   float percentage_ = 0.0f;

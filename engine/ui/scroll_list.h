@@ -98,7 +98,8 @@ class ScrollList : public Widget {
   void jump_to(float v);
   void scroll_to(float v, float seconds);
   void drag_by(float d);
-  void release();
+  void release(bool glide);
+  void note_move(float d);
 
   ScrollAxis axis_;
   Node* inner_ = nullptr;
@@ -111,6 +112,7 @@ class ScrollList : public Widget {
   int child_touch_id_ = -1;
   float child_start_ = 0.0f;  // along the axis, list space
   float velocity_ = 0.0f;     // units per second along the axis
+  double last_move_time_ = 0.0;
 
   // Timed scroll.
   bool timed_ = false;
