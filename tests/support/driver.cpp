@@ -39,6 +39,7 @@ Driver::Driver(Options o) : options_(std::move(o)) {
   eng::EngineConfig config;
   config.seed = options_.seed;
   config.window_pixels = options_.device;
+  config.resource_paths = options_.extra_resource_paths;
 #ifdef TB_ASSET_DIR
   config.resource_paths.push_back(TB_ASSET_DIR);
 #endif

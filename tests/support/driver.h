@@ -33,6 +33,8 @@ class Driver {
     std::string settings_dir;
     bool temp_settings = false;
     bool log_to_stderr = false;
+    // Folders searched for files before the generated assets.
+    std::vector<std::string> extra_resource_paths;
     // Runs before Reset_Globals / Register_All_Scenes, e.g. to preset settings.
     std::function<void(eng::Engine&)> before_boot;
   };
