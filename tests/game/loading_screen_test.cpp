@@ -52,7 +52,9 @@ TEST(LoadingLaunch, TitleBouncesWhileTheBarFillsThenTheTitleScreenFollows) {
   EXPECT_EQ(d.top_class(), "Loading_Screen");
   d.advance(0.2);
   EXPECT_EQ(d.top_class(), "MainScreen");
-  EXPECT_EQ(names(d.host().calls, 1), std::vector<std::string>{"rectangleBannerHide"});
+  // The title screen makes its own calls after this one.
+  ASSERT_GE(d.host().calls.size(), 2u);
+  EXPECT_EQ(d.host().calls[1].method, "rectangleBannerHide");
   EXPECT_EQ(d.host().count("interstitialAd"), 0u);
   d.advance(2.0);
   EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"MainScreen"});

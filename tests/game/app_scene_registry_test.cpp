@@ -1,0 +1,58 @@
+// Scenes by class name, and the stand-in a player meets where a scene is not built yet.
+#include <gtest/gtest.h>
+
+#include "app/Stand_In_Scene.h"
+#include "app/globals.h"
+#include "app/scene_registry.h"
+#include "engine/ui/image_button.h"
+#include "engine/ui/label.h"
+#include "support/driver.h"
+
+namespace {
+
+const char* kUnbuilt = "Not_Yet_Built_View";
+
+TEST(SceneRegistry, EveryScreenOfTheRunIsRegistered) {
+  Driver d;
+  for (const char* name : {"Loading_Screen", "MainScreen", "LevelScreen"}) EXPECT_TRUE(Has_Scene(name)) << name;
+  EXPECT_FALSE(Has_Scene(kUnbuilt));
+  // Registering again replaces, never duplicates.
+  const std::size_t count = Registered_Scenes().size();
+  Register_All_Scenes();
+  EXPECT_EQ(Registered_Scenes().size(), count);
+}
+
+TEST(SceneRegistry, FailingFactoryFallsBackToAStandIn) {
+  Driver d;
+  Register_Scene("Broken_View", [] { return std::unique_ptr<eng::Scene>(); });
+  d.start("Broken_View");
+  d.step();
+  EXPECT_EQ(d.top_class(), "Broken_View");
+  EXPECT_NE(d.find<Stand_In_Scene>(), nullptr);
+}
+
+TEST(StandIn, NamesTheSceneAndLeadsHomeByButtonOrBackKey) {
+  for (bool by_button : {true, false}) {
+    SCOPED_TRACE(by_button ? "home button" : "back key");
+    Driver d;
+    d.start(kUnbuilt);
+    d.step();
+    EXPECT_EQ(d.top_class(), kUnbuilt);
+    Stand_In_Scene* s = d.find<Stand_In_Scene>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Shown_Class(), kUnbuilt);
+    EXPECT_EQ(s->Name_Label->text(), kUnbuilt);
+    EXPECT_EQ(s->Soon_Label->text(), "coming soon");
+    EXPECT_TRUE(s->Home_Btn->visible_in_tree());
+    if (by_button)
+      d.tap(s->Home_Btn);
+    else
+      d.press_back();
+    d.press_back();  // a second press while leaving changes nothing
+    d.advance(1.0);
+    EXPECT_EQ(d.top_class(), "LevelScreen");
+    EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"LevelScreen"});
+  }
+}
+
+}  // namespace
