@@ -60,5 +60,8 @@ bool Stand_In_Scene::init(const std::string& class_name) {
 void Stand_In_Scene::Go_Home() {
   if (Leaving_) return;
   Leaving_ = true;
-  Engine::get().stage().replace(Make_Scene("LevelScreen"), Transition::Fade, 0.5f);
+  // Home leaves the whole level: a hub that pushed this stand-in goes too.
+  Stage& stage = Engine::get().stage();
+  while (stage.depth() > 1) stage.pop();
+  stage.replace(Make_Scene("LevelScreen"), Transition::Fade, 0.5f);
 }

@@ -55,4 +55,16 @@ TEST(StandIn, NamesTheSceneAndLeadsHomeByButtonOrBackKey) {
   }
 }
 
+TEST(StandIn, HomeFromAPushedStandInLeavesTheHubToo) {
+  Driver d;
+  d.start("MainScreen");
+  d.step();
+  d.stage().push(Make_Scene(kUnbuilt));
+  d.step();
+  ASSERT_EQ(d.scene_stack(), (std::vector<std::string>{"MainScreen", kUnbuilt}));
+  d.tap(d.find<Stand_In_Scene>()->Home_Btn);
+  d.advance(1.0);
+  EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"LevelScreen"});
+}
+
 }  // namespace
