@@ -36,11 +36,7 @@ Engine::~Engine() {
   // Scenes and removed nodes go while the engine is still whole: their destructors cancel their
   // timers, actions and listeners here.
   stage_.reset();
-  while (!graveyard_.empty()) {
-    auto dead = std::move(graveyard_);
-    graveyard_.clear();
-    dead.clear();
-  }
+  empty_graveyard();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -78,12 +74,8 @@ void Engine::step() {
   // 4. a running scene transition
   stage_->advance_transition(kStep);
   scheduler_->end_step();
-  // 5. nodes removed during the step (destroying one may free more, so loop)
-  while (!graveyard_.empty()) {
-    auto dead = std::move(graveyard_);
-    graveyard_.clear();
-    dead.clear();
-  }
+  // 5. nodes removed during the step
+  empty_graveyard();
 }
 
 void Engine::run_steps(std::uint64_t n) {
@@ -109,6 +101,15 @@ void Engine::render() {
 }
 
 std::size_t Engine::live_nodes() { return detail::g_live_nodes; }
+
+void Engine::empty_graveyard() {
+  // In the order they were removed; destroying one may bury more, so go until none is left.
+  while (!graveyard_.empty()) {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    for (auto& n : dead) n.reset();
+  }
+}
 
 void Engine::bury(std::unique_ptr<Node> node) {
   if (node) graveyard_.push_back(std::move(node));

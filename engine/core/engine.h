@@ -94,6 +94,7 @@ class Engine {
   void bury(std::unique_ptr<Node> node);
 
  private:
+  void empty_graveyard();
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Input> input_;

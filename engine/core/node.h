@@ -40,18 +40,18 @@ using ListenerId = std::uint64_t;
 // listener gets moved/ended/cancelled of that touch. Claiming does not swallow: other layer
 // listeners see the same touch.
 struct TouchHandlers {
-  std::function<bool(const Touch&)> began;
-  std::function<void(const Touch&)> moved;
-  std::function<void(const Touch&)> ended;
-  std::function<void(const Touch&)> cancelled;
+  std::function<bool(const Touch&)> began = {};
+  std::function<void(const Touch&)> moved = {};
+  std::function<void(const Touch&)> ended = {};
+  std::function<void(const Touch&)> cancelled = {};
 };
 
 // All-at-once listener: receives every touch of every phase.
 struct MultiTouchHandlers {
-  std::function<void(const std::vector<Touch>&)> began;
-  std::function<void(const std::vector<Touch>&)> moved;
-  std::function<void(const std::vector<Touch>&)> ended;
-  std::function<void(const std::vector<Touch>&)> cancelled;
+  std::function<void(const std::vector<Touch>&)> began = {};
+  std::function<void(const std::vector<Touch>&)> moved = {};
+  std::function<void(const std::vector<Touch>&)> ended = {};
+  std::function<void(const std::vector<Touch>&)> cancelled = {};
 };
 
 class Node {

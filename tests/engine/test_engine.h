@@ -2,8 +2,12 @@
 // A fresh engine with the headless backend for each engine test, plus a few helpers to run a
 // scene, advance time in fixed steps and touch the screen in design units.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +20,44 @@
 #include "engine/input/input.h"
 
 namespace eng::test {
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir() {
+    static int counter = 0;
+    auto base = std::filesystem::temp_directory_path();
+    do {
+      path_ = base / ("tb_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    } while (std::filesystem::exists(path_));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string str() const { return path_.string(); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes just the PNG signature and header chunk: enough for the engine to learn a picture's size.
+inline void write_png_header(const std::string& path, int w, int h) {
+  std::ofstream out(path, std::ios::binary);
+  const unsigned char head[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  out.write(reinterpret_cast<const char*>(head), sizeof head);
+  for (int v : {w, h}) {
+    const unsigned char be[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                 static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    out.write(reinterpret_cast<const char*>(be), 4);
+  }
+  const unsigned char rest[5] = {8, 6, 0, 0, 0};
+  out.write(reinterpret_cast<const char*>(rest), sizeof rest);
+}
 
 inline EngineConfig test_config() {
   EngineConfig c;
@@ -82,6 +124,20 @@ class TestEngine {
 // Base for tests that want `t` ready in every test.
 class EngineTest : public ::testing::Test {
  protected:
+  TestEngine t;
+};
+
+// An engine whose resource folder is a fresh temp folder; `picture` adds a file of a given size.
+class PictureTest : public ::testing::Test {
+ protected:
+  PictureTest() : t(config()) {}
+  void picture(const std::string& name, int w, int h) { write_png_header(dir.file(name), w, h); }
+  EngineConfig config() {
+    EngineConfig c = test_config();
+    c.resource_paths.insert(c.resource_paths.begin(), dir.str());
+    return c;
+  }
+  TempDir dir;  // declared before t: it must exist when the engine is made
   TestEngine t;
 };
 

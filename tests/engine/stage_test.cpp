@@ -1,0 +1,212 @@
+// The scene stack: replace, push and pop, suspension, transitions and the app-wide input switch.
+#include <string>
+#include <vector>
+
+#include "engine/core/sprite.h"
+#include "tests/engine/test_engine.h"
+
+namespace eng {
+namespace {
+
+using test::EngineTest;
+
+// A scene whose layer counts its per-frame updates and notes its timers.
+struct Counting : Layer {
+  int updates = 0;
+  void update(float) override { ++updates; }
+};
+
+struct Made {
+  std::unique_ptr<Scene> scene;
+  Counting* layer;
+};
+
+Made make_scene(const std::string& name) {
+  auto s = std::make_unique<Scene>(name);
+  auto* l = s->add(std::make_unique<Counting>());
+  l->schedule_update();
+  return {std::move(s), l};
+}
+
+TEST_F(EngineTest, PushedUnderSceneStandsStillAndPopResumesItWhereItStood) {
+  auto hub = make_scene("Hub");
+  Counting* h = hub.layer;
+  t.stage().run_first(std::move(hub.scene));
+  std::uint64_t hub_timer_at = 0;
+  h->schedule_once("next hint", 1.0f, [&] { hub_timer_at = t.engine().steps(); });
+  int hub_keys = 0;
+  h->listen_keys([&](int) { ++hub_keys; });
+
+  t.seconds(0.5);  // 30 steps
+  auto close_up = make_scene("CloseUp");
+  Counting* c = close_up.layer;
+  t.stage().push(std::move(close_up.scene));
+  EXPECT_TRUE(h->scene()->suspended());
+  t.seconds(2.0);
+  t.back();
+  EXPECT_EQ(hub_timer_at, 0u);
+  EXPECT_EQ(h->updates, 30);
+  EXPECT_EQ(hub_keys, 0);
+  EXPECT_GT(c->updates, 100);
+
+  Weak<Node> close_up_weak(c);
+  t.stage().pop();
+  EXPECT_EQ(t.stage().top(), h->scene());
+  EXPECT_FALSE(h->scene()->suspended());
+  const std::uint64_t popped_at = t.engine().steps();
+  t.step();
+  EXPECT_FALSE(close_up_weak);  // the popped scene is gone
+  t.seconds(1.0);
+  // Half a second was left on the hub's timer when it was pushed under.
+  EXPECT_EQ(hub_timer_at, popped_at + 30);
+  EXPECT_EQ(h->updates, 30 + 61);
+  t.back();
+  EXPECT_EQ(hub_keys, 1);
+}
+
+TEST_F(EngineTest, PushTransitionKeepsTheSceneBeneathRunningUntilItEnds) {
+  auto hub = make_scene("Hub");
+  Counting* h = hub.layer;
+  t.stage().run_first(std::move(hub.scene));
+  t.seconds(0.25);  // 15 updates
+  auto top = make_scene("Top");
+  Counting* c = top.layer;
+  t.stage().push(std::move(top.scene), Transition::Fade, 0.5f);
+  EXPECT_EQ(t.stage().top(), c->scene());
+  t.seconds(1.0);
+  // The beneath scene ran through the 30 steps of the transition, then stopped; the incoming one
+  // ran from the start.
+  EXPECT_EQ(h->updates, 15 + 30);
+  EXPECT_EQ(c->updates, 60);
+  EXPECT_TRUE(h->scene()->suspended());
+}
+
+TEST_F(EngineTest, ReplaceTransitionRunsBothScenesThenDestroysTheOutgoing) {
+  auto a = make_scene("A");
+  Counting* la = a.layer;
+  t.stage().run_first(std::move(a.scene));
+  auto b = make_scene("B");
+  Counting* lb = b.layer;
+  bool b_timer = false;
+  lb->schedule_once("early", 0.1f, [&] { b_timer = true; });
+  Weak<Node> wa(la);
+  t.stage().replace(std::move(b.scene), Transition::CrossFade, 0.5f);
+  EXPECT_EQ(t.stage().depth(), 1u);
+  EXPECT_EQ(t.stage().live_scenes().size(), 2u);
+  t.seconds(0.25);
+  EXPECT_TRUE(b_timer);
+  ASSERT_TRUE(wa);
+  EXPECT_EQ(la->updates, 15);
+  t.seconds(0.25);
+  EXPECT_FALSE(wa);
+  EXPECT_FALSE(t.stage().in_transition());
+  EXPECT_EQ(lb->updates, 30);
+}
+
+TEST_F(EngineTest, ReplaceSwapsOnlyTheTopScene) {
+  auto a = make_scene("A");
+  Scene* sa = a.scene.get();
+  t.stage().run_first(std::move(a.scene));
+  t.stage().push(make_scene("B").scene);
+  t.stage().replace(make_scene("C").scene);
+  t.step();
+  ASSERT_EQ(t.stage().depth(), 2u);
+  EXPECT_EQ(t.stage().stack()[0], sa);
+  EXPECT_EQ(t.stage().top()->class_name(), "C");
+  EXPECT_TRUE(sa->suspended());
+  t.stage().pop();
+  EXPECT_EQ(t.stage().top(), sa);
+  EXPECT_FALSE(t.stage().ended());
+  t.stage().pop();  // nothing beneath: the app ends
+  EXPECT_TRUE(t.stage().ended());
+}
+
+TEST_F(EngineTest, ObserversSeeEveryChangeWithTheNewTopScene) {
+  std::vector<std::string> log;
+  t.stage().add_observer([&](SceneOp op, Scene* s) {
+    log.push_back(std::string(scene_op_name(op)) + " " + (s ? s->class_name() : "-"));
+  });
+  t.stage().run_first(make_scene("Loading").scene);
+  t.stage().replace(make_scene("Title").scene, Transition::Fade, 0.3f);
+  t.stage().push(make_scene("Popup").scene);  // ends the running transition first
+  t.stage().pop();
+  t.stage().end_app();
+  EXPECT_EQ(log, (std::vector<std::string>{"run Loading", "replace Title", "push Popup", "pop Title", "end Title"}));
+}
+
+struct SwitchCase {
+  Transition kind;
+  float duration;
+  bool push;
+};
+
+TEST(StageTransitions, InputIsOffWhileATransitionRunsAndForcedOnWhenItEnds) {
+  const SwitchCase cases[] = {
+      {Transition::Fade, 0.0f, false},          {Transition::Fade, 0.5f, false},
+      {Transition::CrossFade, 1.0f / 60, true}, {Transition::TileFadeTopRight, 0.4f, false},
+      {Transition::TileFadeBottomLeft, 0.4f, true}, {Transition::FadeUpTiles, 0.0f, true},
+      {Transition::FlipX, 0.3f, false},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " duration " << c.duration);
+    test::TestEngine t;
+    t.stage().run_first(make_scene("From").scene);
+    auto to = make_scene("To");
+    int taps = 0;
+    to.layer->listen_touches({.began = [&](const Touch&) { return ++taps > 0; }});
+    // The game had switched input off itself: the end of the transition switches it on anyway.
+    t.input().set_enabled(false);
+    if (c.push)
+      t.stage().push(std::move(to.scene), c.kind, c.duration);
+    else
+      t.stage().replace(std::move(to.scene), c.kind, c.duration);
+    EXPECT_FALSE(t.input().enabled());
+    const auto steps = static_cast<int>(std::lround(c.duration * 60.0f));
+    for (int i = 1; i < steps; ++i) {
+      t.tap({320, 568});  // dropped, never delivered later
+      EXPECT_FALSE(t.input().enabled()) << "step " << i;
+    }
+    t.step();
+    EXPECT_TRUE(t.input().enabled());
+    EXPECT_FALSE(t.stage().in_transition());
+    EXPECT_EQ(taps, 0);
+    t.tap({320, 568});
+    EXPECT_EQ(taps, 1);
+  }
+}
+
+TEST(StageTransitions, EveryKindDrawsAndEndsOnTheIncomingScene) {
+  const Transition kinds[] = {Transition::Fade,          Transition::TileFadeTopRight, Transition::TileFadeBottomLeft,
+                              Transition::FadeUpTiles,   Transition::CrossFade,        Transition::FlipX};
+  for (Transition k : kinds) {
+    SCOPED_TRACE(static_cast<int>(k));
+    test::TestEngine t;
+    auto from = std::make_unique<Scene>("From");
+    from->add(Layer::make())->add(Sprite::make("From_BG.png"));
+    t.stage().run_first(std::move(from));
+    auto to = std::make_unique<Scene>("To");
+    to->add(Layer::make())->add(Sprite::make("To_BG.png"));
+    t.stage().replace(std::move(to), k, 0.5f);
+    std::vector<std::vector<DrawVertex>> frames;
+    for (int i = 0; i < 30; ++i) {
+      t.engine().render();
+      frames.push_back(t.engine().last_draw_list().vertices);
+      t.step();
+    }
+    t.engine().render();
+    const DrawList& last = t.engine().last_draw_list();
+    // Only the incoming scene is left: its one placeholder of 4 quads, nothing else.
+    EXPECT_EQ(last.quad_count(), 4u);
+    auto same = [](const std::vector<DrawVertex>& a, const std::vector<DrawVertex>& b) {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].a != b[i].a || a[i].r != b[i].r) return false;
+      return true;
+    };
+    // Mid-way the picture is something else: black tiles, a fade or a squeezed flip.
+    EXPECT_FALSE(same(frames[15], last.vertices));
+  }
+}
+
+}  // namespace
+}  // namespace eng
