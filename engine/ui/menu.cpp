@@ -58,41 +58,36 @@ MenuItem* Menu::item_at(Vec2 world) const {
   return nullptr;
 }
 
-void Menu::press(MenuItem* item) {
-  MenuItem* old = active_.get();
-  if (old == item) return;
-  if (old) old->pressed_ = false;
-  active_ = item;
-  if (item) item->pressed_ = true;
-}
-
 bool Menu::on_touch_began(const Touch& t) {
   if (touch_id_ != -1 || !enabled() || !visible_in_tree()) return false;
   MenuItem* item = item_at(t.location);
   if (!item) return false;
   touch_id_ = t.id;
-  press(item);
+  active_ = item;
+  item->pressed_ = true;
   return true;
 }
 
 void Menu::on_touch_moved(const Touch& t) {
   if (t.id != touch_id_) return;
-  press(item_at(t.location));
+  if (MenuItem* item = active_.get()) item->pressed_ = item_at(t.location) == item;
 }
 
 void Menu::on_touch_ended(const Touch& t) {
   if (t.id != touch_id_) return;
   touch_id_ = -1;
-  MenuItem* under = item_at(t.location);
-  MenuItem* active = active_.get();
-  press(nullptr);
-  if (under && under == active && enabled() && visible_in_tree()) under->activate();
+  MenuItem* item = active_.get();
+  active_ = nullptr;
+  if (!item) return;
+  item->pressed_ = false;
+  if (item_at(t.location) == item && enabled() && visible_in_tree()) item->activate();
 }
 
 void Menu::on_touch_cancelled(const Touch& t) {
   if (t.id != touch_id_) return;
   touch_id_ = -1;
-  press(nullptr);
+  if (MenuItem* item = active_.get()) item->pressed_ = false;
+  active_ = nullptr;
 }
 
 }  // namespace eng

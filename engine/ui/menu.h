@@ -3,8 +3,9 @@
 //
 // The menu itself is a plain point (content size 0); its items are its children, placed in the
 // menu's space. A touch is taken when it begins on a visible, enabled item (the front-most one
-// when items overlap). While the finger moves, the item under it shows its pressed picture; when
-// the finger is lifted on that item its call-back runs. Lifting elsewhere fires nothing.
+// when items overlap). That item shows its pressed picture while the finger is on it, and its
+// call-back runs when the finger is lifted on it. Lifting elsewhere, even on another item of the
+// menu, fires nothing (a slip from "no" onto "yes" must not count as "yes").
 // A disabled menu takes no touches; its items keep their look.
 #include <functional>
 #include <memory>
@@ -70,7 +71,6 @@ class Menu : public Widget {
   const char* kind() const override { return "Menu"; }
 
  private:
-  void press(MenuItem* item);
   Weak<MenuItem> active_;
   int touch_id_ = -1;
 };

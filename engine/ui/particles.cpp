@@ -298,7 +298,15 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 std::string resolve_texture(const ParticleConfig& c, const std::string& file) {
   if (!Engine::exists()) return c.texture_file;
   Files& files = Engine::get().files();
-  if (!c.texture_file.empty() && files.exists(c.texture_file)) return c.texture_file;
+  if (!c.texture_file.empty()) {
+    if (files.exists(c.texture_file)) return c.texture_file;
+    // Editors save the texture next to the particle file.
+    const auto slash = file.find_last_of('/');
+    if (slash != std::string::npos) {
+      const std::string beside = file.substr(0, slash + 1) + c.texture_file;
+      if (files.exists(beside)) return beside;
+    }
+  }
   if (c.texture_data.empty()) return c.texture_file;  // missing: drawn as a placeholder
   auto bytes = base64_decode(c.texture_data);
   if (bytes && bytes->size() >= 2 && static_cast<unsigned char>((*bytes)[0]) != 0x89) bytes = inflate_bytes(*bytes);

@@ -1,9 +1,9 @@
 #pragma once
 // Particle effects from a particle definition file: the XML property list that particle editors
 // write (a <plist> with one <dict> of <key>/<real>|<integer>|<string> pairs). Gravity and radial
-// emitters are supported. The texture is the file named by "textureFileName", or the picture
-// embedded in "textureImageData" (base64 of gzip-compressed, or plain, PNG data) when that file
-// cannot be found.
+// emitters are supported. The texture is the file named by "textureFileName" (looked up in the
+// resource folders, then next to the particle file), or else the picture embedded in
+// "textureImageData" (base64 of gzip-compressed, or plain, PNG data).
 //
 // Behaviour:
 // - A new system emits at once (from its first step) unless stop() is called.
