@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/actions.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/log.h"
 #include "tests/engine/test_engine.h"
 
 namespace eng {
@@ -36,6 +38,8 @@ TEST_F(EngineTest, PushedUnderSceneStandsStillAndPopResumesItWhereItStood) {
   h->schedule_once("next hint", 1.0f, [&] { hub_timer_at = t.engine().steps(); });
   int hub_keys = 0;
   h->listen_keys([&](int) { ++hub_keys; });
+  Node* walker = h->add(std::make_unique<Node>());
+  walker->run(act::move_by(1.0f, {60, 0}));
 
   t.seconds(0.5);  // 30 steps
   auto close_up = make_scene("CloseUp");
@@ -47,6 +51,7 @@ TEST_F(EngineTest, PushedUnderSceneStandsStillAndPopResumesItWhereItStood) {
   EXPECT_EQ(hub_timer_at, 0u);
   EXPECT_EQ(h->updates, 30);
   EXPECT_EQ(hub_keys, 0);
+  EXPECT_NEAR(walker->x(), 30.0f, 1e-3f);
   EXPECT_GT(c->updates, 100);
 
   Weak<Node> close_up_weak(c);
@@ -60,6 +65,7 @@ TEST_F(EngineTest, PushedUnderSceneStandsStillAndPopResumesItWhereItStood) {
   // Half a second was left on the hub's timer when it was pushed under.
   EXPECT_EQ(hub_timer_at, popped_at + 30);
   EXPECT_EQ(h->updates, 30 + 61);
+  EXPECT_NEAR(walker->x(), 60.0f, 1e-3f);
   t.back();
   EXPECT_EQ(hub_keys, 1);
 }
@@ -178,6 +184,7 @@ TEST(StageTransitions, InputIsOffWhileATransitionRunsAndForcedOnWhenItEnds) {
 TEST(StageTransitions, EveryKindDrawsAndEndsOnTheIncomingScene) {
   const Transition kinds[] = {Transition::Fade,          Transition::TileFadeTopRight, Transition::TileFadeBottomLeft,
                               Transition::FadeUpTiles,   Transition::CrossFade,        Transition::FlipX};
+  set_log_to_stderr(false);  // the placeholders are meant
   for (Transition k : kinds) {
     SCOPED_TRACE(static_cast<int>(k));
     test::TestEngine t;
@@ -206,6 +213,7 @@ TEST(StageTransitions, EveryKindDrawsAndEndsOnTheIncomingScene) {
     // Mid-way the picture is something else: black tiles, a fade or a squeezed flip.
     EXPECT_FALSE(same(frames[15], last.vertices));
   }
+  set_log_to_stderr(true);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// The fixed step as a whole: the order of its parts, determinism, screen fitting, node counts.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/actions/action_runner.h"
+#include "engine/actions/actions.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/sprite.h"
+#include "tests/engine/test_engine.h"
+
+namespace eng {
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct Phases : Layer {
+  Log* log = nullptr;
+  void update(float) override { log->push_back("update"); }
+};
+
+struct Noted : Node {
+  Noted(Log* l, std::string w) : log(l), what(std::move(w)) {}
+  ~Noted() override {
+    log->push_back(what + (Engine::get().stage().in_transition() ? " (in transition)" : " (transition over)"));
+  }
+  Log* log;
+  std::string what;
+};
+
+TEST(EngineStep, InputThenTimersThenUpdatesThenActionsThenTransitionThenRemovedNodesDie) {
+  test::TestEngine t;
+  Log log;
+  Layer* old_layer = t.run_layer("Old");
+  old_layer->add(std::make_unique<Noted>(&log, "old scene destroyed"));
+
+  auto scene = std::make_unique<Scene>("New");
+  auto* layer = scene->add(std::make_unique<Phases>());
+  layer->log = &log;
+  layer->schedule_update();
+  layer->schedule_once("timer", 0.0f, [&] { log.push_back("timer"); });
+  layer->listen_keys([&](int) {
+    log.push_back("input");
+    layer->schedule_once("made by input", 0.0f, [&] { log.push_back("timer made by input"); });
+  });
+  layer->run(act::call([&] {
+    log.push_back(std::string("action") + (t.stage().in_transition() ? " (in transition)" : ""));
+  }));
+  t.stage().replace(std::move(scene), Transition::Fade, 0.0f);
+  t.input().set_enabled(true);  // let the key through despite the transition
+  t.input().key_released(kKeyBack);
+  t.step();
+  EXPECT_EQ(log, (Log{"input", "timer", "update", "action (in transition)", "old scene destroyed (transition over)"}));
+  log.clear();
+  t.step();
+  EXPECT_EQ(log, (Log{"timer made by input", "update"}));
+}
+
+// A small scene that uses timers, actions, random numbers and touches, logging what it sees.
+Log play(std::uint32_t seed) {
+  EngineConfig config = test::test_config();
+  config.seed = seed;
+  test::TestEngine t(config);
+  Layer* layer = t.run_layer();
+  Log log;
+  auto note = [&](const std::string& s) {
+    std::ostringstream o;
+    o << t.engine().steps() << ": " << s;
+    log.push_back(o.str());
+  };
+  layer->schedule_every("spawn", 0.2f, 5, 0.1f, [&, layer](float) {
+    auto* s = layer->add(Sprite::make_empty());
+    const int x = t.engine().random().uniform_int(0, 640);
+    s->set_position(static_cast<float>(x), 100);
+    s->run(act::seq(act::move_by(0.3f, {0, 200}), act::call([&, s] {
+                      note("landed " + std::to_string(static_cast<int>(s->x())) + "," +
+                           std::to_string(static_cast<int>(s->y())));
+                      s->remove_from_parent();
+                    })));
+    note("spawned at " + std::to_string(x));
+  });
+  layer->listen_touches({.began =
+                             [&](const Touch& tc) {
+                               note("touch " + std::to_string(static_cast<int>(tc.location.x)));
+                               layer->schedule_once("after touch", 0.05f, [&] { note("after touch"); });
+                               return true;
+                             },
+                         .moved = [&](const Touch& tc) { note("move " + std::to_string(static_cast<int>(tc.delta().y))); },
+                         .ended = [&](const Touch&) { note("lift"); }});
+  t.seconds(0.3);
+  t.drag({100, 100}, {100, 300}, 3);
+  t.seconds(0.5);
+  t.tap({200, 200});
+  t.seconds(1.0);
+  note("children " + std::to_string(layer->child_count()));
+  return log;
+}
+
+TEST(EngineStep, SameInputsGiveTheSameLogStepForStep) {
+  const Log first = play(7);
+  const Log second = play(7);
+  EXPECT_EQ(first, second);
+  EXPECT_GT(first.size(), 15u);
+  EXPECT_EQ(first.back().substr(first.back().find(':')), ": children 0");
+  EXPECT_NE(first, play(8));  // the seed does reach the scene
+}
+
+struct FitCase {
+  Size window;
+  Rect design;
+  Rect pixels;
+};
+
+TEST(EngineFit, DesignToPixelsStretchesExactly) {
+  const FitCase cases[] = {
+      {{640, 1136}, {10, 20, 30, 40}, {10, 20, 30, 40}},
+      {{1080, 1920}, {320, 568, 64, 64}, {540, 960, 108, 108.169014f}},
+      {{1536, 2048}, {0, 0, 640, 1136}, {0, 0, 1536, 2048}},
+      {{1080, 2340}, {100, 1000, 50, 100}, {168.75f, 2059.859155f, 84.375f, 205.985915f}},
+  };
+  for (const FitCase& c : cases) {
+    EngineConfig config;
+    config.window_pixels = c.window;
+    test::TestEngine t(config);
+    const Rect px = t.engine().design_to_pixels(c.design);
+    EXPECT_NEAR(px.origin.x, c.pixels.origin.x, 1e-2f);
+    EXPECT_NEAR(px.origin.y, c.pixels.origin.y, 1e-2f);
+    EXPECT_NEAR(px.size.w, c.pixels.size.w, 1e-2f);
+    EXPECT_NEAR(px.size.h, c.pixels.size.h, 1e-2f);
+    // A click at the top-left pixel is the top-left of the design space.
+    const Vec2 d = t.engine().pixels_to_design({0, 0});
+    EXPECT_NEAR(d.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(d.y, 1136.0f, 1e-3f);
+  }
+}
+
+TEST(EngineStep, ReplacedScenesLeaveNoNodesTimersListenersOrActionsBehind) {
+  test::TestEngine t;
+  const std::size_t base = Engine::live_nodes();
+  for (int i = 0; i < 5; ++i) {
+    auto scene = std::make_unique<Scene>("S");
+    Layer* layer = scene->add(Layer::make());
+    for (int k = 0; k < 10; ++k) {
+      Node* n = layer->add(std::make_unique<Node>());
+      n->schedule_once("k", 10.0f, [] {});
+      n->run(act::forever(act::rotate_by(1.0f, 360)));
+      n->listen_touches({.began = [](const Touch&) { return true; }});
+    }
+    t.stage().replace(std::move(scene), i % 2 ? Transition::CrossFade : Transition::None, 0.1f);
+    t.seconds(0.5);
+  }
+  t.stage().replace(std::make_unique<Scene>("Empty"));
+  t.step();
+  EXPECT_EQ(Engine::live_nodes(), base + 1);
+  EXPECT_EQ(t.engine().scheduler().pending_count(), 0u);
+  EXPECT_EQ(t.engine().actions().total(), 0u);
+  EXPECT_EQ(t.input().listener_count(), 0u);
+}
+
+}  // namespace
+}  // namespace eng
