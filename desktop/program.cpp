@@ -1,0 +1,430 @@
+#include "desktop/program.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/application.h"
+#include "app/scene_registry.h"
+#include "bridge/builtin_host.h"
+#include "desktop/event_log.h"
+#include "desktop/script.h"
+#include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/stage.h"
+#include "engine/platform/log.h"
+#include "engine/platform/settings.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Steps run per frame at most; a slower machine drops time instead of spiralling.
+constexpr int kMaxStepsPerFrame = 8;
+// Backend diagnostics depend on whether anything is painted, so they stay out of the events
+// file (a headless replay of a windowed session must write the same events).
+bool backend_tag(const std::string& tag) { return tag == "sdl" || tag == "audio"; }
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string size_text(eng::Size s) {
+  return std::to_string(static_cast<int>(s.w)) + "x" + std::to_string(static_cast<int>(s.h));
+}
+
+// Where ads would be: a dark translucent frame with a white border and its label.
+void add_ad_frames(eng::DrawList& list, const std::vector<BuiltinHost::Frame>& frames, eng::Backend& backend) {
+  for (const auto& f : frames) {
+    const eng::Rect& r = f.rect;
+    const eng::DrawVertex quad[4] = {
+        {r.min_x(), r.min_y(), 0, 0, 30, 30, 50, 170},
+        {r.max_x(), r.min_y(), 0, 0, 30, 30, 50, 170},
+        {r.max_x(), r.max_y(), 0, 0, 30, 30, 50, 170},
+        {r.min_x(), r.max_y(), 0, 0, 30, 30, 50, 170},
+    };
+    list.add_quad("", quad);
+
+    eng::DrawCmd border;
+    border.kind = eng::DrawCmd::Kind::Lines;
+    border.first = static_cast<std::uint32_t>(list.vertices.size());
+    border.line_width = 3.0f;
+    const eng::Vec2 c[4] = {{r.min_x(), r.min_y()}, {r.max_x(), r.min_y()}, {r.max_x(), r.max_y()}, {r.min_x(), r.max_y()}};
+    for (int i = 0; i < 4; ++i) {
+      list.vertices.push_back({c[i].x, c[i].y, 0, 0, 255, 255, 255, 255});
+      list.vertices.push_back({c[(i + 1) % 4].x, c[(i + 1) % 4].y, 0, 0, 255, 255, 255, 255});
+    }
+    border.count = 8;
+    list.add(border);
+
+    eng::TextStyle style;
+    style.size = std::clamp(r.size.h * 0.3f, 12.0f, 40.0f);
+    style.fill = eng::kWhite;
+    const eng::Size ts = backend.text_size("", style, f.label);
+    const eng::Vec2 m = r.center();
+    const eng::DrawVertex t[4] = {
+        {m.x - ts.w / 2, m.y - ts.h / 2, 0, 1, 255, 255, 255, 255},
+        {m.x + ts.w / 2, m.y - ts.h / 2, 1, 1, 255, 255, 255, 255},
+        {m.x + ts.w / 2, m.y + ts.h / 2, 1, 0, 255, 255, 255, 255},
+        {m.x - ts.w / 2, m.y + ts.h / 2, 0, 0, 255, 255, 255, 255},
+    };
+    eng::DrawCmd text;
+    text.kind = eng::DrawCmd::Kind::Text;
+    text.first = static_cast<std::uint32_t>(list.vertices.size());
+    text.count = 6;
+    for (int i : {0, 1, 2, 0, 2, 3}) list.vertices.push_back(t[i]);
+    text.text = f.label;
+    text.style = style;
+    list.add(text);
+  }
+}
+
+// Everything fed to the game passes here: into the engine's input queue and the recording.
+class Feeder : public ScriptPlayer::Sink {
+ public:
+  Feeder(eng::Engine& engine, std::function<void(const std::string&)> shoot)
+      : engine_(engine), shoot_(std::move(shoot)) {}
+
+  void record_to(const std::string& path, std::vector<std::string> header) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (file_) recorder_.emplace(header, engine_.steps());
+  }
+  bool recording_ok() const { return file_ != nullptr; }
+
+  void down(eng::Vec2 p) override {
+    if (recorder_) recorder_->down(engine_.steps(), p);
+    engine_.input().touch_down(0, p);
+    fed();
+  }
+  void move(eng::Vec2 p) override {
+    if (recorder_) recorder_->move(engine_.steps(), p);
+    engine_.input().touch_move(0, p);
+    fed();
+  }
+  void up(eng::Vec2 p) override {
+    if (recorder_) recorder_->up(engine_.steps(), p);
+    engine_.input().touch_up(0, p);
+    fed();
+  }
+  void back() override {
+    if (recorder_) recorder_->back(engine_.steps());
+    engine_.input().key_released(eng::kKeyBack);
+    fed();
+  }
+  void shot(const std::string& file) override { shoot_(file); }
+  void quit() override {
+    if (recorder_ && !quit_recorded_) recorder_->quit(engine_.steps());
+    quit_recorded_ = true;
+    quit_ = true;
+    save();
+  }
+
+  bool quit_requested() const { return quit_; }
+  // Inputs were queued since the last step.
+  bool pending() const { return pending_; }
+  void stepped() { pending_ = false; }
+
+  void finish() {
+    if (recorder_ && !quit_recorded_) recorder_->quit(engine_.steps());
+    quit_recorded_ = true;
+    save();
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+  }
+  ~Feeder() override { finish(); }
+
+ private:
+  void fed() {
+    pending_ = true;
+    save();
+  }
+  // Written as it goes, so a session that crashes can still be replayed up to the crash.
+  void save() {
+    if (!file_ || !recorder_) return;
+    const std::string& t = recorder_->text();
+    if (t.size() > saved_) {
+      std::fwrite(t.data() + saved_, 1, t.size() - saved_, file_);
+      std::fflush(file_);
+      saved_ = t.size();
+    }
+  }
+
+  eng::Engine& engine_;
+  std::function<void(const std::string&)> shoot_;
+  std::optional<ScriptRecorder> recorder_;
+  std::FILE* file_ = nullptr;
+  std::size_t saved_ = 0;
+  bool pending_ = false;
+  bool quit_ = false;
+  bool quit_recorded_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> asset_dirs() {
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("TOBRELLA_ASSETS"); env && *env) candidates.emplace_back(env);
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    candidates.push_back(exe.parent_path() / "assets");
+    candidates.push_back(exe.parent_path().parent_path() / "share" / "tobrella" / "assets");
+  }
+#ifdef TB_BUILD_ASSET_DIR
+  candidates.emplace_back(TB_BUILD_ASSET_DIR);
+#endif
+  std::vector<std::string> out;
+  for (const fs::path& c : candidates) {
+    if (!fs::is_directory(c, ec)) continue;
+    std::string canon = fs::weakly_canonical(c, ec).string();
+    if (canon.empty()) canon = c.string();
+    if (std::find(out.begin(), out.end(), canon) == out.end()) out.push_back(canon);
+  }
+  return out;
+}
+
+int run(const std::vector<std::string>& args) {
+  ParsedOptions p = parse_options(args);
+  if (!p.error.empty()) {
+    std::fprintf(stderr, "tobrella: %s\n", p.error.c_str());
+    return 2;
+  }
+  return run(p.options);
+}
+
+int run(const Options& o) {
+  if (o.help) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+
+  // ---- the script is read first: a bad line stops us before anything opens ----
+  std::optional<ScriptPlayer> player;
+  if (!o.script.empty()) {
+    auto text = read_file(o.script);
+    if (!text) {
+      std::fprintf(stderr, "tobrella: cannot read script \"%s\"\n", o.script.c_str());
+      return 2;
+    }
+    Script s = parse_script(*text);
+    if (!s.ok()) {
+      std::fprintf(stderr, "tobrella: script \"%s\", %s\n", o.script.c_str(), s.error.c_str());
+      return 2;
+    }
+    player.emplace(expand(s.commands));
+  }
+
+  EventLog events([] { return eng::Engine::exists() ? eng::Engine::get().steps() : 0; });
+  if (!o.events.empty() && !events.open(o.events)) {
+    std::fprintf(stderr, "tobrella: cannot write events file \"%s\"\n", o.events.c_str());
+    return 2;
+  }
+
+  // ---- window (or offscreen surface), audio, engine ----
+  eng::SdlBackendConfig bc;
+  bc.headless = o.headless;
+  bc.device = o.device;
+  bc.vsync = o.vsync;
+  bc.render_driver = o.render_driver;
+  bc.title = Application::kViewName;
+  std::unique_ptr<eng::Audio> device_audio;
+  if (o.headless) {
+    device_audio = std::make_unique<eng::SilentAudio>();
+  } else {
+    device_audio = std::make_unique<eng::SdlAudio>();
+  }
+  bc.audio = std::make_unique<EventAudio>(std::move(device_audio), events);
+  std::string why;
+  std::unique_ptr<eng::SdlBackend> backend = eng::SdlBackend::make(std::move(bc), &why);
+  if (!backend) {
+    std::fprintf(stderr, "tobrella: %s\n", why.c_str());
+    return 1;
+  }
+  eng::SdlBackend* sdl = backend.get();
+
+  const std::uint32_t seed =
+      o.seed.value_or(o.headless ? 1u
+                                 : static_cast<std::uint32_t>(
+                                       std::chrono::system_clock::now().time_since_epoch().count()));
+  eng::EngineConfig ec;
+  ec.seed = seed;
+  ec.window_pixels = sdl->device_pixels();
+  ec.settings_dir = o.settings_dir.value_or(o.headless ? std::string() : eng::Settings::default_dir());
+  ec.resource_paths = asset_dirs();
+  if (ec.resource_paths.empty())
+    eng::log("desktop", "no asset folder found; pictures show as placeholders (set TOBRELLA_ASSETS)");
+  auto engine = std::make_unique<eng::Engine>(std::move(backend), ec);
+
+  const int sink = eng::add_log_sink([&events](const std::string& tag, const std::string& text) {
+    if (backend_tag(tag)) return;
+    events.write("log", [&](JsonLine& j) { j.add("tag", tag).add("text", text); });
+  });
+  engine->stage().add_observer([&events](eng::SceneOp op, eng::Scene* top) {
+    events.write("scene", [&](JsonLine& j) {
+      j.add("class", top ? top->class_name() : std::string()).add("op", eng::scene_op_name(op));
+    });
+  });
+  engine->input().on_touch = [&events](const char* phase, const eng::Touch& t) {
+    events.write("touch", [&](JsonLine& j) {
+      j.add("phase", phase).add("id", t.id).add("x", static_cast<double>(t.location.x)).add("y",
+                                                                                          static_cast<double>(t.location.y));
+    });
+  };
+  engine->input().on_key = [&events](int code) { events.write("key", [&](JsonLine& j) { j.add("code", code); }); };
+
+  BuiltinHost::Options ho;
+  ho.level_order = o.level_order.value_or("");
+  ho.online = o.online;
+  ho.ads = o.ads_frames ? BuiltinHost::Ads::Frames : BuiltinHost::Ads::Off;
+  BuiltinHost builtin(ho);
+  EventHost tapped_host(builtin, events);
+  host::install(&tapped_host);
+
+  // ---- drawing and screenshots ----
+  eng::DrawList frame;
+  auto render = [&] {
+    frame.clear();
+    engine->stage().draw(frame);
+    add_ad_frames(frame, builtin.frames(engine->time()), *sdl);
+    sdl->present(frame);
+  };
+  auto shoot = [&](const std::string& file) {
+    render();
+    if (!sdl->screenshot(file)) std::fprintf(stderr, "tobrella: screenshot \"%s\" failed\n", file.c_str());
+  };
+  Feeder feeder(*engine, shoot);
+
+  // ---- start-up, as the host does it ----
+  Application& app = Application::host_start();
+  int exit_code = 0;
+  auto teardown = [&] {
+    feeder.finish();
+    host::install(nullptr);
+    Application::host_shutdown();
+    engine.reset();
+    eng::remove_log_sink(sink);
+    events.close();
+  };
+  if (!app.launch()) {
+    std::fprintf(stderr, "tobrella: the game did not start\n");
+    teardown();
+    return 1;
+  }
+  if (!o.start.empty()) {
+    if (!Has_Scene(o.start)) {
+      std::string known;
+      for (const std::string& n : Registered_Scenes()) known += " " + n;
+      std::fprintf(stderr, "tobrella: no scene \"%s\"; scenes:%s\n", o.start.c_str(), known.c_str());
+      teardown();
+      return 2;
+    }
+    engine->stage().replace(Make_Scene(o.start));
+  }
+  if (!o.record.empty()) {
+    std::vector<std::string> header = {
+        "tobrella recording",
+        "replay: tobrella --headless --script THIS_FILE --seed " + std::to_string(seed) + " --device " +
+            size_text(sdl->device_pixels()) + (o.start.empty() ? "" : " --start " + o.start) +
+            (o.online ? " --online" : "") + (o.level_order ? " --level-order " + *o.level_order : "") +
+            (o.ads_frames ? " --ads frames" : "")};
+    feeder.record_to(o.record, header);
+    if (!feeder.recording_ok()) {
+      std::fprintf(stderr, "tobrella: cannot write recording \"%s\"\n", o.record.c_str());
+      teardown();
+      return 2;
+    }
+  }
+
+  // One step of the game, with the script's inputs for it. False when the program should stop.
+  auto step_once = [&]() -> bool {
+    if (player) player->before_step(feeder);
+    const bool script_over = player && player->finished() && o.headless;
+    if (feeder.quit_requested() || script_over) {
+      // Inputs queued for this step are still delivered, as a recording of them expects.
+      if (feeder.pending()) engine->step();
+      feeder.stepped();
+      return false;
+    }
+    engine->step();
+    feeder.stepped();
+    return !engine->stage().ended();
+  };
+
+  auto handle = [&](const eng::BackendEvent& e) {
+    using K = eng::BackendEvent::Kind;
+    switch (e.kind) {
+      case K::Quit: feeder.quit(); break;
+      case K::TouchDown: feeder.down(e.position); break;
+      case K::TouchMove: feeder.move(e.position); break;
+      case K::TouchUp: feeder.up(e.position); break;
+      case K::Back: feeder.back(); break;
+      case K::Background: app.enter_background(); break;
+      case K::Foreground: app.enter_foreground(); break;
+    }
+  };
+
+  if (o.headless) {
+    // As fast as it goes; SDL still turns Ctrl-C into a quit event.
+    for (std::uint64_t n = 0;; ++n) {
+      if ((n & 63) == 0)
+        for (const auto& e : sdl->poll_events()) handle(e);
+      if (!step_once()) break;
+    }
+  } else {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double pending_time = 0.0;
+    bool running = true;
+    while (running) {
+      for (const auto& e : sdl->poll_events()) handle(e);
+      if (feeder.quit_requested()) {
+        step_once();
+        break;
+      }
+      if (!engine->loop_running()) {
+        // In the background nothing moves; wait for the window to come back.
+        for (const auto& e : sdl->wait_events(100)) handle(e);
+        last = Clock::now();
+        pending_time = 0.0;
+        continue;
+      }
+      const auto now = Clock::now();
+      pending_time += std::min(0.25, std::chrono::duration<double>(now - last).count());
+      last = now;
+      int n = 0;
+      while (pending_time >= eng::kStep && n < kMaxStepsPerFrame) {
+        if (!step_once()) {
+          running = false;
+          break;
+        }
+        pending_time -= eng::kStep;
+        ++n;
+      }
+      if (n == kMaxStepsPerFrame) pending_time = 0.0;
+      if (!running) break;
+      render();
+      if (!sdl->vsync_active()) {
+        const double wait = eng::kStep - pending_time;
+        if (wait > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(wait * 0.9));
+      }
+    }
+  }
+
+  teardown();
+  return exit_code;
+}
+
+}  // namespace desktop

@@ -1,0 +1,251 @@
+#include "desktop/script.h"
+
+#include <charconv>
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+namespace {
+
+// Far beyond any screen, small enough that nothing overflows when positions are scaled.
+constexpr double kMaxCoordinate = 100000.0;
+// A day of waiting is plenty for any soak run; more is a typo.
+constexpr double kMaxSeconds = 86400.0;
+
+std::vector<std::string_view> tokens(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size() || line[i] == '#') break;  // the rest is a comment
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+    out.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+template <class T>
+bool number(std::string_view t, T& out) {
+  if (t.empty()) return false;
+  const char* first = t.data();
+  if (*first == '+') ++first;  // from_chars does not take a leading plus
+  auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
+  return ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(out);
+}
+
+bool ends_with_png(std::string_view f) {
+  if (f.size() <= 4) return false;
+  std::string_view ext = f.substr(f.size() - 4);
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return lower(ext[0]) == '.' && lower(ext[1]) == 'p' && lower(ext[2]) == 'n' && lower(ext[3]) == 'g';
+}
+
+struct Spec {
+  std::string_view name;
+  Command::Kind kind;
+  std::size_t args;
+  const char* usage;
+};
+constexpr Spec kSpecs[] = {
+    {"wait", Command::Kind::Wait, 1, "wait SECONDS"},
+    {"tap", Command::Kind::Tap, 2, "tap X Y"},
+    {"down", Command::Kind::Down, 2, "down X Y"},
+    {"move", Command::Kind::Move, 2, "move X Y"},
+    {"up", Command::Kind::Up, 2, "up X Y"},
+    {"drag", Command::Kind::Drag, 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"back", Command::Kind::Back, 0, "back"},
+    {"shot", Command::Kind::Shot, 1, "shot FILE.png"},
+    {"quit", Command::Kind::Quit, 0, "quit"},
+};
+
+}  // namespace
+
+std::uint64_t steps_for(double seconds) {
+  if (!(seconds > 0.0)) return 0;
+  return static_cast<std::uint64_t>(std::llround(std::min(seconds, kMaxSeconds) * 60.0));
+}
+
+Script parse_script(std::string_view text) {
+  Script s;
+  int line_no = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    ++line_no;
+    auto fail = [&](const std::string& why) {
+      s.commands.clear();
+      s.error_line = line_no;
+      s.error = "line " + std::to_string(line_no) + ": " + why;
+      return s;
+    };
+    auto tok = tokens(line);
+    if (tok.empty()) continue;
+    const Spec* spec = nullptr;
+    for (const Spec& sp : kSpecs)
+      if (sp.name == tok[0]) spec = &sp;
+    if (!spec) return fail("unknown command \"" + std::string(tok[0].substr(0, 40)) + "\"");
+    if (tok.size() - 1 != spec->args) return fail(std::string("expected \"") + spec->usage + "\"");
+
+    Command c;
+    c.kind = spec->kind;
+    c.line = line_no;
+    if (c.kind == Command::Kind::Shot) {
+      if (!ends_with_png(tok[1])) return fail("a screenshot is written as a .png file");
+      c.file = std::string(tok[1]);
+      s.commands.push_back(std::move(c));
+      continue;
+    }
+    // Positions are read straight as floats, so a recorded position reads back bit for bit.
+    double v[5] = {};
+    float f[5] = {};
+    for (std::size_t i = 1; i < tok.size(); ++i) {
+      if (!number(tok[i], v[i - 1]) || !number(tok[i], f[i - 1]))
+        return fail("\"" + std::string(tok[i].substr(0, 40)) + "\" is not a number");
+    }
+    const bool has_seconds = c.kind == Command::Kind::Wait || c.kind == Command::Kind::Drag;
+    const std::size_t coords = has_seconds ? spec->args - 1 : spec->args;
+    for (std::size_t i = 0; i < coords; ++i)
+      if (std::fabs(v[i]) > kMaxCoordinate) return fail("position out of range");
+    if (has_seconds) {
+      double secs = v[spec->args - 1];
+      if (secs < 0.0 || secs > kMaxSeconds) return fail("seconds must be between 0 and 86400");
+      c.seconds = secs;
+    }
+    if (coords >= 2) c.a = {f[0], f[1]};
+    if (coords >= 4) c.b = {f[2], f[3]};
+    s.commands.push_back(std::move(c));
+  }
+  return s;
+}
+
+std::vector<Op> expand(const std::vector<Command>& commands) {
+  std::vector<Op> ops;
+  auto op = [&](Op::Kind k, eng::Vec2 p, int line) {
+    Op o;
+    o.kind = k;
+    o.p = p;
+    o.line = line;
+    ops.push_back(std::move(o));
+  };
+  auto wait = [&](std::uint64_t n, int line) {
+    if (n == 0) return;
+    Op o;
+    o.kind = Op::Kind::Wait;
+    o.steps = n;
+    o.line = line;
+    ops.push_back(std::move(o));
+  };
+  for (const Command& c : commands) {
+    switch (c.kind) {
+      case Command::Kind::Wait:
+        wait(steps_for(c.seconds), c.line);
+        break;
+      case Command::Kind::Tap:
+        op(Op::Kind::Down, c.a, c.line);
+        wait(1, c.line);
+        op(Op::Kind::Up, c.a, c.line);
+        break;
+      case Command::Kind::Down:
+        op(Op::Kind::Down, c.a, c.line);
+        break;
+      case Command::Kind::Move:
+        op(Op::Kind::Move, c.a, c.line);
+        break;
+      case Command::Kind::Up:
+        op(Op::Kind::Up, c.a, c.line);
+        break;
+      case Command::Kind::Drag: {
+        const std::uint64_t n = std::max<std::uint64_t>(1, steps_for(c.seconds));
+        op(Op::Kind::Down, c.a, c.line);
+        for (std::uint64_t i = 1; i <= n; ++i) {
+          const float f = static_cast<float>(static_cast<double>(i) / static_cast<double>(n));
+          wait(1, c.line);
+          op(Op::Kind::Move, c.a + (c.b - c.a) * f, c.line);
+        }
+        op(Op::Kind::Up, c.b, c.line);
+        break;
+      }
+      case Command::Kind::Back:
+        op(Op::Kind::Back, {}, c.line);
+        break;
+      case Command::Kind::Shot: {
+        Op o;
+        o.kind = Op::Kind::Shot;
+        o.file = c.file;
+        o.line = c.line;
+        ops.push_back(std::move(o));
+        break;
+      }
+      case Command::Kind::Quit:
+        op(Op::Kind::Quit, {}, c.line);
+        break;
+    }
+  }
+  return ops;
+}
+
+void ScriptPlayer::before_step(Sink& sink) {
+  if (wait_left_ > 0 && --wait_left_ > 0) return;
+  while (pc_ < ops_.size()) {
+    const Op& o = ops_[pc_++];
+    switch (o.kind) {
+      case Op::Kind::Wait:
+        wait_left_ = o.steps;
+        return;
+      case Op::Kind::Down:
+        sink.down(o.p);
+        break;
+      case Op::Kind::Move:
+        sink.move(o.p);
+        break;
+      case Op::Kind::Up:
+        sink.up(o.p);
+        break;
+      case Op::Kind::Back:
+        sink.back();
+        break;
+      case Op::Kind::Shot:
+        sink.shot(o.file);
+        break;
+      case Op::Kind::Quit:
+        sink.quit();
+        pc_ = ops_.size();
+        return;
+    }
+  }
+}
+
+std::string exact(float v) {
+  char buf[64];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, ptr) : "0";
+}
+
+std::string exact(double v) {
+  char buf[64];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, ptr) : "0";
+}
+
+ScriptRecorder::ScriptRecorder(const std::vector<std::string>& header, std::uint64_t start) : last_step_(start) {
+  for (const std::string& h : header) text_ += "# " + h + "\n";
+}
+
+void ScriptRecorder::add(std::uint64_t step, const char* what, const eng::Vec2* p) {
+  // Waits longer than the reader takes are split.
+  constexpr std::uint64_t kLongest = static_cast<std::uint64_t>(kMaxSeconds) * 60;
+  while (step > last_step_) {
+    const std::uint64_t n = std::min(step - last_step_, kLongest);
+    text_ += "wait " + exact(static_cast<double>(n) / 60.0) + "\n";
+    last_step_ += n;
+  }
+  text_ += what;
+  if (p) text_ += " " + exact(p->x) + " " + exact(p->y);
+  text_ += "\n";
+}
+
+}  // namespace desktop

@@ -1,0 +1,994 @@
+#include "engine/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_text.h"
+#include "engine/core/engine.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kCanvasPrefix = "@canvas:";
+// Once a canvas has this many vertices of strokes to replay, its pixels are saved instead.
+constexpr std::size_t kCanvasLogLimit = 60000;
+
+// Design units -> target pixels: x to the right, y flipped (design y grows upwards).
+struct Xform {
+  float ox = 0, oy = 0, sx = 1, sy = 1, h = 1136;
+  SDL_FPoint map(float x, float y) const { return {ox + x * sx, oy + (h - y) * sy}; }
+};
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r;
+  if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
+  return r;
+}
+
+std::optional<std::string> find_picture(const std::string& name) {
+  if (Engine::exists()) {
+    if (auto p = Engine::get().files().find(name)) return p;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(name, ec)) return name;
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  SdlBackendConfig config;
+  bool headless = false;
+  bool events_inited = false;
+  bool video_inited = false;
+  bool image_inited = false;
+  Size device{640.0f, 1136.0f};
+
+  sdl::WindowPtr window;
+  sdl::SurfacePtr surface;  // the offscreen picture when headless
+  sdl::RendererPtr renderer;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<sdl::TextCache> text;
+  bool custom_blend_ok = false;
+  SDL_BlendMode mask_blend = SDL_BLENDMODE_INVALID;
+
+  // ---- pictures ----
+  std::unordered_map<std::string, sdl::TexturePtr> pictures;  // null = missing
+  std::unordered_map<std::string, std::optional<Size>> picture_sizes;
+  sdl::TexturePtr placeholder;
+  std::size_t missing = 0;
+
+  // ---- canvases ----
+  struct Canvas {
+    Size design;
+    int w = 1, h = 1;
+    sdl::TexturePtr texture;
+    sdl::SurfacePtr saved;        // pixels at the last save point
+    std::vector<DrawList> since;  // strokes drawn after the save point
+    std::size_t since_vertices = 0;
+  };
+  std::map<int, Canvas> canvases;
+  int next_canvas = 1;
+
+  // ---- painting state ----
+  std::vector<SDL_Vertex> batch;
+  SDL_Texture* batch_texture = nullptr;
+  SDL_BlendMode batch_blend = SDL_BLENDMODE_BLEND;
+  SDL_Texture* target = nullptr;
+  int target_w = 0, target_h = 0;
+  std::vector<SDL_Rect> clips;
+  struct MaskLevel {
+    SDL_Texture* parent = nullptr;
+    sdl::TexturePtr stencil, content;
+    bool has_content = false;
+    float threshold = 0.0f;
+    float min_x = 1e9f, min_y = 1e9f, max_x = -1e9f, max_y = -1e9f;  // stencil bounds, pixels
+  };
+  std::vector<MaskLevel> masks;
+  std::vector<sdl::TexturePtr> target_pool;
+  sdl::TexturePtr combine_texture;
+  int combine_w = 0, combine_h = 0;
+  std::vector<Uint32> stencil_pixels, content_pixels;
+
+  DrawList last;
+  bool presented = false;
+
+  // ---- raw batch for measuring ----
+  struct RawRun {
+    SDL_Texture* texture;
+    SDL_BlendMode blend;
+    int first, count;
+  };
+  std::vector<SDL_Vertex> raw_vertices;
+  std::vector<RawRun> raw_runs;
+
+  // ---- input ----
+  bool mouse_down = false;
+  bool finger_down = false;
+  SDL_FingerID finger = 0;
+  Vec2 last_touch;
+  bool in_background = false;
+
+  ~Impl() {
+    // Textures go before their renderer, the renderer before its window or surface.
+    pictures.clear();
+    placeholder.reset();
+    canvases.clear();
+    masks.clear();
+    target_pool.clear();
+    combine_texture.reset();
+    text.reset();
+    renderer.reset();
+    window.reset();
+    surface.reset();
+    audio.reset();
+    if (image_inited) IMG_Quit();
+    if (video_inited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (events_inited) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  }
+
+  Size design() const { return Engine::exists() ? Engine::get().design_size() : config.design; }
+
+  // The picture area inside the window: the device's aspect ratio, centred, bars around it.
+  SDL_Rect viewport() const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer.get(), &ow, &oh);
+    if (ow <= 0 || oh <= 0) return {0, 0, 1, 1};
+    const double aspect = static_cast<double>(device.w) / static_cast<double>(device.h);
+    int w = ow, h = oh;
+    if (static_cast<double>(ow) / oh > aspect) {
+      w = static_cast<int>(std::lround(oh * aspect));
+    } else {
+      h = static_cast<int>(std::lround(ow / aspect));
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    return {(ow - w) / 2, (oh - h) / 2, w, h};
+  }
+
+  Xform frame_xform() const {
+    SDL_Rect vp = viewport();
+    Size d = design();
+    return {static_cast<float>(vp.x), static_cast<float>(vp.y), vp.w / d.w, vp.h / d.h, d.h};
+  }
+
+  // ---- textures ------------------------------------------------------------------------
+  SDL_Texture* placeholder_texture() {
+    if (placeholder) return placeholder.get();
+    // Magenta and white checks with a dark frame: impossible to mistake for real art.
+    const int n = 16;
+    sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return nullptr;
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+        bool check = ((x / 4) + (y / 4)) % 2 == 0;
+        px[y * (s->pitch / 4) + x] = edge ? 0xFF202020u : (check ? 0xFFFF00FFu : 0xFFFFFFFFu);
+      }
+    }
+    placeholder.reset(SDL_CreateTextureFromSurface(renderer.get(), s.get()));
+    if (placeholder) SDL_SetTextureBlendMode(placeholder.get(), SDL_BLENDMODE_BLEND);
+    return placeholder.get();
+  }
+
+  SDL_Texture* picture(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (name.rfind(kCanvasPrefix, 0) == 0) {
+      int id = std::atoi(name.c_str() + std::strlen(kCanvasPrefix));
+      auto it = canvases.find(id);
+      if (it != canvases.end() && it->second.texture) return it->second.texture.get();
+      log_once("sdl", "render target \"" + name + "\" does not exist");
+      return placeholder_texture();
+    }
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+      sdl::TexturePtr t;
+      if (auto path = find_picture(name)) {
+        sdl::SurfacePtr s(IMG_Load(path->c_str()));
+        if (s) t.reset(SDL_CreateTextureFromSurface(renderer.get(), s.get()));
+        if (!t) log_once("sdl", "picture \"" + name + "\" cannot be read: " + IMG_GetError());
+      } else {
+        log_once("sdl", "picture \"" + name + "\" not found");
+      }
+      if (t) {
+        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+      } else {
+        ++missing;
+      }
+      it = pictures.emplace(name, std::move(t)).first;
+    }
+    return it->second ? it->second.get() : placeholder_texture();
+  }
+
+  sdl::TexturePtr take_target(int w, int h) {
+    for (auto it = target_pool.begin(); it != target_pool.end(); ++it) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(it->get(), nullptr, nullptr, &tw, &th);
+      if (tw == w && th == h) {
+        sdl::TexturePtr t = std::move(*it);
+        target_pool.erase(it);
+        return t;
+      }
+    }
+    sdl::TexturePtr t(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (!t) log_once("sdl", std::string("render target unavailable: ") + SDL_GetError());
+    return t;
+  }
+  void give_back(sdl::TexturePtr t) {
+    if (!t) return;
+    target_pool.push_back(std::move(t));
+    if (target_pool.size() > 6) target_pool.erase(target_pool.begin());
+  }
+
+  void clear_target(SDL_Texture* t) {
+    SDL_SetRenderTarget(renderer.get(), t);
+    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 0);
+    SDL_RenderClear(renderer.get());
+  }
+
+  // ---- painting ------------------------------------------------------------------------
+  void set_target(SDL_Texture* t) {
+    target = t;
+    SDL_SetRenderTarget(renderer.get(), t);
+    if (t) {
+      SDL_QueryTexture(t, nullptr, nullptr, &target_w, &target_h);
+    } else {
+      SDL_GetRendererOutputSize(renderer.get(), &target_w, &target_h);
+    }
+    apply_clip();  // a target change drops the clip rectangle
+  }
+  void apply_clip() {
+    if (clips.empty()) {
+      SDL_RenderSetClipRect(renderer.get(), nullptr);
+    } else {
+      SDL_RenderSetClipRect(renderer.get(), &clips.back());
+    }
+  }
+
+  void flush() {
+    if (batch.empty()) return;
+    if (batch_texture) {
+      SDL_SetTextureBlendMode(batch_texture, batch_blend);
+    } else {
+      SDL_SetRenderDrawBlendMode(renderer.get(), batch_blend);
+    }
+    SDL_RenderGeometry(renderer.get(), batch_texture, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+    batch.clear();
+  }
+
+  void use(SDL_Texture* t, SDL_BlendMode blend) {
+    if (t != batch_texture || blend != batch_blend) {
+      flush();
+      batch_texture = t;
+      batch_blend = blend;
+    }
+  }
+
+  void push(const SDL_Vertex& v) {
+    batch.push_back(v);
+    if (!masks.empty() && !masks.back().has_content) {
+      MaskLevel& m = masks.back();
+      m.min_x = std::min(m.min_x, v.position.x);
+      m.min_y = std::min(m.min_y, v.position.y);
+      m.max_x = std::max(m.max_x, v.position.x);
+      m.max_y = std::max(m.max_y, v.position.y);
+    }
+  }
+
+  static SDL_Vertex convert(const Xform& xf, const DrawVertex& d) {
+    return SDL_Vertex{xf.map(d.x, d.y), SDL_Color{d.r, d.g, d.b, d.a}, SDL_FPoint{d.u, d.v}};
+  }
+
+  void triangles(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
+    if (cmd.first >= list.vertices.size()) return;
+    std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first);
+    count -= count % 3;
+    if (count == 0) return;
+    use(picture(cmd.texture), cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    for (std::size_t i = 0; i < count; ++i) push(convert(xf, list.vertices[cmd.first + i]));
+  }
+
+  void label(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
+    if (cmd.first + 6 > list.vertices.size()) return;
+    SDL_Texture* t = text->texture(renderer.get(), cmd.style, cmd.text, std::max(0.01f, std::fabs(xf.sy)));
+    if (!t) return;
+    use(t, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const DrawVertex* v = &list.vertices[cmd.first];
+    bool has_uv = false;
+    for (int i = 1; i < 6; ++i) has_uv |= v[i].u != v[0].u || v[i].v != v[0].v;
+    // Corners bottom-left, bottom-right, top-right, top-left as two triangles.
+    static const float kU[6] = {0, 1, 1, 0, 1, 0};
+    static const float kV[6] = {1, 1, 0, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+      SDL_Vertex sv = convert(xf, v[i]);
+      if (!has_uv) sv.tex_coord = {kU[i], kV[i]};
+      push(sv);
+    }
+  }
+
+  void lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
+    if (cmd.first >= list.vertices.size()) return;
+    std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first) & ~std::size_t{1};
+    const float width = std::max(1.0f, cmd.line_width * 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy)));
+    use(nullptr, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    auto cap = [&](SDL_FPoint c, SDL_Color col) {
+      // Round ends, so strokes made of many short segments have no gaps at the joints.
+      constexpr int kSides = 8;
+      const float r = width * 0.5f;
+      for (int k = 0; k < kSides; ++k) {
+        float a0 = 2 * kPi * k / kSides, a1 = 2 * kPi * (k + 1) / kSides;
+        push({c, col, {0, 0}});
+        push({{c.x + r * std::cos(a0), c.y + r * std::sin(a0)}, col, {0, 0}});
+        push({{c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, col, {0, 0}});
+      }
+    };
+    for (std::size_t i = 0; i < count; i += 2) {
+      const DrawVertex& a = list.vertices[cmd.first + i];
+      const DrawVertex& b = list.vertices[cmd.first + i + 1];
+      SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y);
+      SDL_Color ca{a.r, a.g, a.b, a.a}, cb{b.r, b.g, b.b, b.a};
+      float dx = q.x - p.x, dy = q.y - p.y;
+      float len = std::sqrt(dx * dx + dy * dy);
+      if (len > 0.001f) {
+        float nx = -dy / len * width * 0.5f, ny = dx / len * width * 0.5f;
+        SDL_Vertex v0{{p.x + nx, p.y + ny}, ca, {0, 0}}, v1{{q.x + nx, q.y + ny}, cb, {0, 0}};
+        SDL_Vertex v2{{q.x - nx, q.y - ny}, cb, {0, 0}}, v3{{p.x - nx, p.y - ny}, ca, {0, 0}};
+        push(v0);
+        push(v1);
+        push(v2);
+        push(v0);
+        push(v2);
+        push(v3);
+      }
+      if (width > 3.0f) {
+        cap(p, ca);
+        cap(q, cb);
+      }
+    }
+  }
+
+  SDL_Rect to_pixels(const Rect& r, const Xform& xf) const {
+    SDL_FPoint a = xf.map(r.min_x(), r.max_y()), b = xf.map(r.max_x(), r.min_y());
+    int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+    int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+
+  void mask_begin() {
+    MaskLevel m;
+    m.parent = target;
+    m.stencil = take_target(target_w, target_h);
+    masks.push_back(std::move(m));
+    clear_target(masks.back().stencil.get());
+    set_target(masks.back().stencil.get());
+  }
+
+  void mask_content(float threshold) {
+    if (masks.empty() || masks.back().has_content) return;
+    MaskLevel& m = masks.back();
+    m.has_content = true;
+    m.threshold = threshold;
+    m.content = take_target(target_w, target_h);
+    clear_target(m.content.get());
+    set_target(m.content.get());
+  }
+
+  void mask_end() {
+    if (masks.empty()) return;
+    MaskLevel m = std::move(masks.back());
+    masks.pop_back();
+    set_target(m.parent);
+    if (m.has_content && m.stencil && m.content && m.max_x > m.min_x && m.max_y > m.min_y) combine(m);
+    give_back(std::move(m.stencil));
+    give_back(std::move(m.content));
+  }
+
+  // Shows the content where the stencil's alpha exceeds the threshold, within the stencil's
+  // bounds (nothing outside a stencil can show anyway).
+  void combine(MaskLevel& m) {
+    SDL_Rect bounds{static_cast<int>(std::floor(m.min_x)), static_cast<int>(std::floor(m.min_y)),
+                    static_cast<int>(std::ceil(m.max_x) - std::floor(m.min_x)),
+                    static_cast<int>(std::ceil(m.max_y) - std::floor(m.min_y))};
+    bounds = intersect(bounds, {0, 0, target_w, target_h});
+    if (!clips.empty()) bounds = intersect(bounds, clips.back());
+    if (bounds.w <= 0 || bounds.h <= 0) return;
+    // A threshold of 1 or more could never be passed; it means "wherever the stencil drew".
+    const float t = m.threshold >= 1.0f ? 0.0f : std::max(0.0f, m.threshold);
+    if (t <= 0.0f && custom_blend_ok) {
+      // The GPU path: content colour and alpha multiplied by the stencil's alpha.
+      SDL_SetRenderTarget(renderer.get(), m.content.get());
+      SDL_RenderSetClipRect(renderer.get(), nullptr);
+      SDL_SetTextureBlendMode(m.stencil.get(), mask_blend);
+      SDL_RenderCopy(renderer.get(), m.stencil.get(), &bounds, &bounds);
+      set_target(m.parent);
+      SDL_SetTextureBlendMode(m.content.get(), SDL_BLENDMODE_BLEND);
+      SDL_RenderCopy(renderer.get(), m.content.get(), &bounds, &bounds);
+      return;
+    }
+    // The exact path: a hard alpha test on the CPU over the stencil's bounds.
+    const std::size_t n = static_cast<std::size_t>(bounds.w) * bounds.h;
+    stencil_pixels.resize(n);
+    content_pixels.resize(n);
+    const int pitch = bounds.w * 4;
+    SDL_SetRenderTarget(renderer.get(), m.stencil.get());
+    bool ok = SDL_RenderReadPixels(renderer.get(), &bounds, SDL_PIXELFORMAT_ARGB8888, stencil_pixels.data(), pitch) == 0;
+    SDL_SetRenderTarget(renderer.get(), m.content.get());
+    ok = ok && SDL_RenderReadPixels(renderer.get(), &bounds, SDL_PIXELFORMAT_ARGB8888, content_pixels.data(), pitch) == 0;
+    set_target(m.parent);
+    if (!ok) {
+      log_once("sdl", std::string("mask cannot be read back: ") + SDL_GetError());
+      return;
+    }
+    const Uint32 limit = static_cast<Uint32>(t * 255.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+      if ((stencil_pixels[i] >> 24) <= limit) content_pixels[i] = 0;
+    }
+    if (!combine_texture || combine_w < bounds.w || combine_h < bounds.h) {
+      combine_w = std::max(combine_w, bounds.w);
+      combine_h = std::max(combine_h, bounds.h);
+      combine_texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                              combine_w, combine_h));
+      if (!combine_texture) return;
+      SDL_SetTextureBlendMode(combine_texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    SDL_Rect src{0, 0, bounds.w, bounds.h};
+    SDL_UpdateTexture(combine_texture.get(), &src, content_pixels.data(), pitch);
+    SDL_RenderCopy(renderer.get(), combine_texture.get(), &src, &bounds);
+  }
+
+  void paint(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip) {
+    clips.assign(1, base_clip);
+    masks.clear();
+    batch.clear();
+    batch_texture = nullptr;
+    set_target(into);
+    for (const DrawCmd& cmd : list.cmds) {
+      switch (cmd.kind) {
+        case DrawCmd::Kind::Triangles:
+          triangles(list, cmd, xf);
+          break;
+        case DrawCmd::Kind::Text:
+          label(list, cmd, xf);
+          break;
+        case DrawCmd::Kind::Lines:
+          lines(list, cmd, xf);
+          break;
+        case DrawCmd::Kind::ClipPush:
+          flush();
+          clips.push_back(intersect(clips.back(), to_pixels(cmd.clip, xf)));
+          apply_clip();
+          break;
+        case DrawCmd::Kind::ClipPop:
+          flush();
+          if (clips.size() > 1) clips.pop_back();
+          apply_clip();
+          break;
+        case DrawCmd::Kind::MaskBegin:
+          flush();
+          mask_begin();
+          break;
+        case DrawCmd::Kind::MaskContent:
+          flush();
+          mask_content(cmd.alpha_threshold);
+          break;
+        case DrawCmd::Kind::MaskEnd:
+          flush();
+          mask_end();
+          break;
+      }
+    }
+    flush();
+    while (!masks.empty()) mask_end();  // an unbalanced list still leaves the right target
+    clips.clear();
+    SDL_RenderSetClipRect(renderer.get(), nullptr);
+  }
+
+  void paint_frame(const DrawList& list, SDL_Texture* into) {
+    clear_target(into);
+    SDL_Rect vp = viewport();
+    paint(list, frame_xform(), into, vp);
+  }
+
+  // ---- canvases ------------------------------------------------------------------------
+  void paint_canvas(Canvas& c, const DrawList& list) {
+    Xform xf{0, 0, c.w / c.design.w, c.h / c.design.h, c.design.h};
+    paint(list, xf, c.texture.get(), {0, 0, c.w, c.h});
+    SDL_SetRenderTarget(renderer.get(), nullptr);
+  }
+
+  void save_canvas(Canvas& c) {
+    sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return;
+    SDL_SetRenderTarget(renderer.get(), c.texture.get());
+    if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
+      c.saved = std::move(s);
+      c.since.clear();
+      c.since_vertices = 0;
+    }
+    SDL_SetRenderTarget(renderer.get(), nullptr);
+  }
+
+  // Render targets can lose their pixels (SDL_RENDER_TARGETS_RESET): paint them again from
+  // the saved pixels and the strokes drawn since.
+  void rebuild_canvases(bool new_textures) {
+    for (auto& [id, c] : canvases) {
+      if (new_textures || !c.texture) {
+        c.texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
+        if (!c.texture) continue;
+        SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
+      }
+      clear_target(c.texture.get());
+      if (c.saved) {
+        sdl::TexturePtr t(SDL_CreateTextureFromSurface(renderer.get(), c.saved.get()));
+        if (t) {
+          SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+          SDL_RenderCopy(renderer.get(), t.get(), nullptr, nullptr);
+        }
+      }
+      for (const DrawList& l : c.since) paint_canvas(c, l);
+    }
+    SDL_SetRenderTarget(renderer.get(), nullptr);
+  }
+
+  void device_reset() {
+    pictures.clear();
+    placeholder.reset();
+    target_pool.clear();
+    combine_texture.reset();
+    combine_w = combine_h = 0;
+    text->drop_textures();
+    rebuild_canvases(true);
+  }
+
+  // ---- events --------------------------------------------------------------------------
+  Vec2 window_to_design(float px, float py) const {
+    SDL_Rect vp = viewport();
+    // Mouse positions are in window coordinates; the renderer may have more pixels (HiDPI).
+    if (window) {
+      int ww = 0, wh = 0, ow = 0, oh = 0;
+      SDL_GetWindowSize(window.get(), &ww, &wh);
+      SDL_GetRendererOutputSize(renderer.get(), &ow, &oh);
+      if (ww > 0 && wh > 0) {
+        px = px * ow / ww;
+        py = py * oh / wh;
+      }
+    }
+    Size d = design();
+    return {(px - vp.x) / vp.w * d.w, (1.0f - (py - vp.y) / vp.h) * d.h};
+  }
+
+  void translate(const SDL_Event& e, std::vector<BackendEvent>& out) {
+    using K = BackendEvent::Kind;
+    auto touch = [&](K k, Vec2 p) {
+      last_touch = p;
+      out.push_back({k, p});
+    };
+    auto to_background = [&] {
+      if (in_background) return;
+      // A finger held while the window goes away would otherwise never be lifted.
+      if (mouse_down || finger_down) touch(K::TouchUp, last_touch);
+      mouse_down = finger_down = false;
+      in_background = true;
+      out.push_back({K::Background, {}});
+    };
+    auto to_foreground = [&] {
+      if (!in_background) return;
+      in_background = false;
+      out.push_back({K::Foreground, {}});
+    };
+    switch (e.type) {
+      case SDL_QUIT:
+        out.push_back({K::Quit, {}});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_down) break;
+        mouse_down = true;
+        touch(K::TouchDown, window_to_design(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down) break;
+        touch(K::TouchMove, window_to_design(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down) break;
+        mouse_down = false;
+        touch(K::TouchUp, window_to_design(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (mouse_down) break;
+        if (e.type == SDL_FINGERDOWN) {
+          if (finger_down) break;  // one finger plays; the others are ignored
+          finger_down = true;
+          finger = e.tfinger.fingerId;
+        } else if (!finger_down || e.tfinger.fingerId != finger) {
+          break;
+        }
+        int ww = static_cast<int>(device.w), wh = static_cast<int>(device.h);
+        if (window) SDL_GetWindowSize(window.get(), &ww, &wh);
+        Vec2 p = window_to_design(e.tfinger.x * ww, e.tfinger.y * wh);
+        if (e.type == SDL_FINGERUP) finger_down = false;
+        touch(e.type == SDL_FINGERDOWN ? K::TouchDown : e.type == SDL_FINGERUP ? K::TouchUp : K::TouchMove, p);
+        break;
+      }
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_AC_BACK)
+          out.push_back({K::Back, {}});
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            to_background();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            to_foreground();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        to_background();
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        to_foreground();
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        log("sdl", "render targets were reset; repainting canvases");
+        rebuild_canvases(false);
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        log("sdl", "render device was reset; reloading textures");
+        device_reset();
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+// ---- construction -----------------------------------------------------------------------
+
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
+SdlBackend::~SdlBackend() = default;
+
+std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<SdlBackend> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  std::unique_ptr<SdlBackend> b(new SdlBackend());
+  Impl& im = *b->impl_;
+  im.headless = config.headless;
+
+  // Choosing a driver by hand turns SDL's command batching off unless asked for.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (!config.render_driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, config.render_driver.c_str());
+
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return fail(std::string("SDL events: ") + SDL_GetError());
+  im.events_inited = true;
+  im.image_inited = true;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+  if (config.headless) {
+    Size dev = config.device.value_or(config.design);
+    im.device = {std::max(1.0f, dev.w), std::max(1.0f, dev.h)};
+    im.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(im.device.w), static_cast<int>(im.device.h),
+                                                    32, SDL_PIXELFORMAT_ARGB8888));
+    if (!im.surface) return fail(std::string("offscreen surface: ") + SDL_GetError());
+    im.renderer.reset(SDL_CreateSoftwareRenderer(im.surface.get()));
+    if (!im.renderer) return fail(std::string("software renderer: ") + SDL_GetError());
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return fail(std::string("no display (") + SDL_GetError() + "); try --headless");
+    im.video_inited = true;
+    // What the game asks of its drawing surface.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+
+    SDL_Rect usable{0, 0, 1280, 1000};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h < 200) usable = {0, 0, 1280, 1000};
+    const float aspect = config.design.w / config.design.h;
+    Size want = config.device.value_or(Size{std::floor(usable.h * 0.9f * aspect), std::floor(usable.h * 0.9f)});
+    // A device larger than the display gets a smaller window of the same shape.
+    float shrink = std::min({1.0f, usable.w * 0.95f / want.w, usable.h * 0.95f / want.h});
+    int ww = std::max(1, static_cast<int>(want.w * shrink));
+    int wh = std::max(1, static_cast<int>(want.h * shrink));
+    im.window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+    if (!im.window) return fail(std::string("window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(im.window.get(), 90, 160);
+    if (config.device) {
+      im.device = *config.device;
+    } else {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(im.window.get(), &w, &h);
+      im.device = {static_cast<float>(w), static_cast<float>(h)};
+    }
+    Uint32 flags = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    im.renderer.reset(SDL_CreateRenderer(im.window.get(), -1, flags | SDL_RENDERER_TARGETTEXTURE));
+    if (!im.renderer) im.renderer.reset(SDL_CreateRenderer(im.window.get(), -1, flags));
+    if (!im.renderer) return fail(std::string("renderer: ") + SDL_GetError());
+  }
+
+  im.text = std::make_unique<sdl::TextCache>();
+  im.mask_blend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  {
+    sdl::TexturePtr probe(SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+    im.custom_blend_ok = probe && SDL_SetTextureBlendMode(probe.get(), im.mask_blend) == 0;
+  }
+  if (config.audio) {
+    im.audio = std::move(config.audio);
+  } else if (config.headless) {
+    im.audio = std::make_unique<SilentAudio>();
+  } else {
+    im.audio = std::make_unique<SdlAudio>();
+  }
+  im.config = std::move(config);
+  return b;
+}
+
+// ---- Backend ------------------------------------------------------------------------------
+
+std::optional<Size> SdlBackend::picture_size(const std::string& path) {
+  auto it = impl_->picture_sizes.find(path);
+  if (it != impl_->picture_sizes.end()) return it->second;
+  std::optional<Size> size;
+  if (auto png = png_size(path)) {
+    size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
+  } else if (sdl::SurfacePtr s{IMG_Load(path.c_str())}) {
+    size = Size{static_cast<float>(s->w), static_cast<float>(s->h)};
+  }
+  impl_->picture_sizes[path] = size;
+  return size;
+}
+
+Size SdlBackend::text_size(const std::string& font_path, const TextStyle& style, const std::string& text) {
+  return impl_->text->measure(font_path, style, text);
+}
+
+void SdlBackend::present(const DrawList& list) {
+  Impl& im = *impl_;
+  im.paint_frame(list, nullptr);
+  SDL_RenderPresent(im.renderer.get());
+  im.text->end_frame();
+  im.last = list;
+  im.presented = true;
+}
+
+int SdlBackend::create_canvas(Size size) {
+  Impl& im = *impl_;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(im.renderer.get(), &info);
+  const int max_w = info.max_texture_width > 0 ? info.max_texture_width : 4096;
+  const int max_h = info.max_texture_height > 0 ? info.max_texture_height : 4096;
+  Impl::Canvas c;
+  c.design = {std::max(1.0f, size.w), std::max(1.0f, size.h)};
+  // As sharp as the screen shows it.
+  const float scale = std::max(0.25f, std::fabs(im.frame_xform().sy));
+  c.w = std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1, max_w);
+  c.h = std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1, max_h);
+  c.texture.reset(SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
+  if (!c.texture) log_once("sdl", std::string("canvas unavailable: ") + SDL_GetError());
+  const int id = im.next_canvas++;
+  if (c.texture) {
+    SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
+    im.clear_target(c.texture.get());
+    SDL_SetRenderTarget(im.renderer.get(), nullptr);
+  }
+  im.canvases.emplace(id, std::move(c));
+  return id;
+}
+
+void SdlBackend::draw_into_canvas(int canvas, const DrawList& list) {
+  Impl& im = *impl_;
+  auto it = im.canvases.find(canvas);
+  if (it == im.canvases.end() || !it->second.texture) return;
+  Impl::Canvas& c = it->second;
+  im.paint_canvas(c, list);
+  c.since.push_back(list);
+  c.since_vertices += list.vertices.size() + list.cmds.size();
+  if (c.since_vertices > kCanvasLogLimit) im.save_canvas(c);
+}
+
+void SdlBackend::destroy_canvas(int canvas) { impl_->canvases.erase(canvas); }
+
+bool SdlBackend::screenshot(const std::string& png_path) {
+  Impl& im = *impl_;
+  sdl::SurfacePtr shot;
+  if (im.surface) {
+    SDL_RenderFlush(im.renderer.get());
+    shot.reset(SDL_ConvertSurfaceFormat(im.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  } else {
+    // A window's back buffer is undefined after presenting: paint the last frame again, offscreen.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(im.renderer.get(), &ow, &oh);
+    sdl::TexturePtr t(
+        SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh));
+    if (!t) return false;
+    im.paint_frame(im.last, t.get());
+    shot.reset(SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_SetRenderTarget(im.renderer.get(), t.get());
+    bool ok = shot && SDL_RenderReadPixels(im.renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                           shot->pitch) == 0;
+    SDL_SetRenderTarget(im.renderer.get(), nullptr);
+    if (!ok) shot.reset();
+  }
+  if (!shot) {
+    log("sdl", "screenshot failed: %s", SDL_GetError());
+    return false;
+  }
+  // Screens have no transparency; a PNG of the frame should not either.
+  auto* px = static_cast<Uint32*>(shot->pixels);
+  for (int y = 0; y < shot->h; ++y)
+    for (int x = 0; x < shot->w; ++x) px[y * (shot->pitch / 4) + x] |= 0xFF000000u;
+  std::error_code ec;
+  auto parent = std::filesystem::path(png_path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (IMG_SavePNG(shot.get(), png_path.c_str()) != 0) {
+    log("sdl", "screenshot \"%s\" cannot be written: %s", png_path.c_str(), IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+Audio& SdlBackend::audio() { return *impl_->audio; }
+
+// ---- desktop ------------------------------------------------------------------------------
+
+Size SdlBackend::device_pixels() const { return impl_->device; }
+bool SdlBackend::headless() const { return impl_->headless; }
+
+std::vector<BackendEvent> SdlBackend::poll_events() {
+  std::vector<BackendEvent> out;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) impl_->translate(e, out);
+  return out;
+}
+
+std::vector<BackendEvent> SdlBackend::wait_events(int ms) {
+  std::vector<BackendEvent> out;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms)) {
+    impl_->translate(e, out);
+    while (SDL_PollEvent(&e)) impl_->translate(e, out);
+  }
+  return out;
+}
+
+Vec2 SdlBackend::window_to_design(float px, float py) const { return impl_->window_to_design(px, py); }
+
+std::string SdlBackend::renderer_name() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(impl_->renderer.get(), &info) != 0 || !info.name) return "unknown";
+  return info.name;
+}
+
+bool SdlBackend::vsync_active() const {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(impl_->renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
+void SdlBackend::prepare_raw(const DrawList& list) {
+  Impl& im = *impl_;
+  im.raw_vertices.clear();
+  im.raw_runs.clear();
+  Xform xf = im.frame_xform();
+  for (const DrawCmd& cmd : list.cmds) {
+    if (cmd.kind != DrawCmd::Kind::Triangles && cmd.kind != DrawCmd::Kind::Text) continue;
+    SDL_Texture* t = cmd.kind == DrawCmd::Kind::Text
+                         ? im.text->texture(im.renderer.get(), cmd.style, cmd.text, std::fabs(xf.sy))
+                         : im.picture(cmd.texture);
+    SDL_BlendMode blend = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (cmd.first >= list.vertices.size()) continue;
+    std::size_t count = std::min<std::size_t>(cmd.kind == DrawCmd::Kind::Text ? 6 : cmd.count,
+                                              list.vertices.size() - cmd.first);
+    count -= count % 3;
+    if (count == 0) continue;
+    if (im.raw_runs.empty() || im.raw_runs.back().texture != t || im.raw_runs.back().blend != blend)
+      im.raw_runs.push_back({t, blend, static_cast<int>(im.raw_vertices.size()), 0});
+    for (std::size_t i = 0; i < count; ++i) im.raw_vertices.push_back(Impl::convert(xf, list.vertices[cmd.first + i]));
+    im.raw_runs.back().count += static_cast<int>(count);
+  }
+}
+
+void SdlBackend::paint_raw() {
+  Impl& im = *impl_;
+  SDL_Renderer* r = im.renderer.get();
+  SDL_SetRenderTarget(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  for (const auto& run : im.raw_runs) {
+    if (run.texture) {
+      SDL_SetTextureBlendMode(run.texture, run.blend);
+    } else {
+      SDL_SetRenderDrawBlendMode(r, run.blend);
+    }
+    SDL_RenderGeometry(r, run.texture, im.raw_vertices.data() + run.first, run.count, nullptr, 0);
+  }
+  SDL_RenderFlush(r);
+}
+
+void SdlBackend::finish() {
+  SDL_RenderFlush(impl_->renderer.get());
+  if (impl_->surface) return;  // the software renderer has finished when its calls return
+  // Reading one pixel waits for the GPU to finish everything before it.
+  Uint32 px = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(impl_->renderer.get(), &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+}
+
+std::size_t SdlBackend::missing_pictures() const { return impl_->missing; }
+
+// ---- images -------------------------------------------------------------------------------
+
+std::optional<Image> load_png(const std::string& path) {
+  sdl::SurfacePtr s(IMG_Load(path.c_str()));
+  if (!s) return std::nullopt;
+  sdl::SurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba) return std::nullopt;
+  Image img;
+  img.w = rgba->w;
+  img.h = rgba->h;
+  img.rgba.resize(static_cast<std::size_t>(img.w) * img.h * 4);
+  for (int y = 0; y < img.h; ++y)
+    std::memcpy(&img.rgba[static_cast<std::size_t>(y) * img.w * 4], static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<std::size_t>(img.w) * 4);
+  return img;
+}
+
+bool save_png(const Image& image, const std::string& path) {
+  if (image.w <= 0 || image.h <= 0) return false;
+  sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.w, image.h,
+                                                       32, image.w * 4, SDL_PIXELFORMAT_RGBA32));
+  return s && IMG_SavePNG(s.get(), path.c_str()) == 0;
+}
+
+ImageDiff compare_images(const Image& a, const Image& b, int tolerance) {
+  ImageDiff d;
+  d.same_size = a.w == b.w && a.h == b.h && !a.rgba.empty();
+  if (!d.same_size) return d;
+  double sum = 0;
+  for (std::size_t p = 0; p < a.rgba.size(); p += 4) {
+    int worst = 0;
+    for (int c = 0; c < 4; ++c) {
+      int diff = std::abs(static_cast<int>(a.rgba[p + c]) - static_cast<int>(b.rgba[p + c]));
+      worst = std::max(worst, diff);
+      sum += diff;
+    }
+    d.max_channel = std::max(d.max_channel, worst);
+    if (worst > tolerance) ++d.bad_pixels;
+  }
+  d.mean_abs = sum / static_cast<double>(a.rgba.size());
+  return d;
+}
+
+}  // namespace eng

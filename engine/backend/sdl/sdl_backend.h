@@ -1,0 +1,115 @@
+#pragma once
+// The desktop backend: an SDL2 window (or an offscreen software surface), a renderer that paints
+// draw lists with batched triangle geometry, SDL2_image pictures, SDL2_ttf labels, render targets
+// for canvases and masks, screenshots, and window/input events translated into plain engine terms.
+// This header names no SDL type, so the program and the tests stay free of SDL.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/backend.h"
+#include "engine/platform/audio.h"
+
+namespace eng {
+
+struct SdlBackendConfig {
+  // No window and no display: a software renderer on an offscreen surface of `device` pixels.
+  bool headless = false;
+  // The screen size used for fitting. Unset: headless uses 640 x 1136, a window picks a portrait
+  // size that fits the display.
+  std::optional<Size> device;
+  std::string title = "Tobrella";
+  bool vsync = true;
+  // "" = SDL's choice; otherwise an SDL render driver name ("software", "opengl", ...).
+  std::string render_driver;
+  // The audio the engine will use. Null: SDL2_mixer for a window, silence when headless.
+  std::unique_ptr<Audio> audio;
+  // Design units of the picture (the engine's design resolution).
+  Size design{640.0f, 1136.0f};
+};
+
+// What the window and the input devices reported, already in engine terms.
+struct BackendEvent {
+  enum class Kind {
+    Quit,         // window closed or the process was asked to stop
+    TouchDown,    // finger 0 (the left mouse button or the first finger on a touch screen)
+    TouchMove,
+    TouchUp,
+    Back,         // Escape, Backspace or the phone's back key, released
+    Background,   // the window lost the focus or was hidden
+    Foreground,   // the window got the focus back
+  };
+  Kind kind = Kind::Quit;
+  Vec2 position;  // design units, origin bottom-left (touch events only)
+};
+
+class SdlBackend : public Backend {
+ public:
+  // Null (and `error` set) when SDL could not give us a window or a renderer.
+  static std::unique_ptr<SdlBackend> make(SdlBackendConfig config, std::string* error = nullptr);
+  ~SdlBackend() override;
+
+  // ---- Backend --------------------------------------------------------------------------
+  std::optional<Size> picture_size(const std::string& path) override;
+  Size text_size(const std::string& font_path, const TextStyle& style, const std::string& text) override;
+  void present(const DrawList& list) override;
+  int create_canvas(Size size) override;
+  void draw_into_canvas(int canvas, const DrawList& list) override;
+  void destroy_canvas(int canvas) override;
+  bool screenshot(const std::string& png_path) override;
+  Audio& audio() override;
+
+  // ---- desktop --------------------------------------------------------------------------
+  // The screen size used for fitting (the window's size at start-up, or the --device size).
+  Size device_pixels() const;
+  bool headless() const;
+  // Drains the SDL event queue. Also rebuilds lost render targets.
+  std::vector<BackendEvent> poll_events();
+  // Sleeps until an event arrives or `ms` pass, then drains like poll_events.
+  std::vector<BackendEvent> wait_events(int ms);
+  // Window pixels (top-left origin) -> design units, through the letterboxed picture area.
+  Vec2 window_to_design(float px, float py) const;
+  // Name of the SDL render driver in use ("software", "opengl", ...).
+  std::string renderer_name() const;
+  // Whether presenting waits for the display's refresh.
+  bool vsync_active() const;
+
+  // ---- measuring ------------------------------------------------------------------------
+  // Paints the triangles of `list` as one raw SDL_RenderGeometry call per texture run, with
+  // the vertices converted beforehand: the floor that present() is compared against.
+  // prepare_raw converts, paint_raw draws (clear + geometry + flush).
+  void prepare_raw(const DrawList& list);
+  void paint_raw();
+  // Waits until the renderer has finished what was submitted (GL finish, nothing for software).
+  void finish();
+
+  // Texture lookups that missed (placeholder shown) since start.
+  std::size_t missing_pictures() const;
+
+ private:
+  SdlBackend();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Pixels of a PNG file, RGBA8, row-major from the top row.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * w + x) * 4]; }
+};
+std::optional<Image> load_png(const std::string& path);
+bool save_png(const Image& image, const std::string& path);
+
+struct ImageDiff {
+  bool same_size = false;
+  double mean_abs = 0.0;         // mean absolute channel difference, 0..255
+  std::size_t bad_pixels = 0;    // pixels where some channel differs by more than the tolerance
+  int max_channel = 0;           // largest channel difference
+};
+ImageDiff compare_images(const Image& a, const Image& b, int tolerance);
+
+}  // namespace eng
