@@ -310,6 +310,8 @@ void Activity_Scene::Scene_Touch_Began(eng::Vec2 at) {
 }
 
 bool Activity_Scene::onTouchesBegan(const eng::Touch& touch) {
+  // A second finger is not claimed while a tool is held, so lifting it cannot drop the tool.
+  if (Tool_Active) return false;
   Touch_Point = Layer_Point(touch);
   if (Touch_Blocked()) return true;
   Scene_Touch_Began(Touch_Point);

@@ -198,6 +198,27 @@ class Activity_Scene : public eng::Layer {
   virtual void onTouchesMoved(const eng::Touch& touch);
   virtual void onTouchesEnded(const eng::Touch& touch);
 
+  // ---- pieces for overrides ----
+  // The standard guard: a popup is open, a tool is held, or the cursor / bar / panel moves.
+  bool Touch_Blocked() const;
+  // HideHand, HideRound1, HideRound2, HideArrow1 on the hand.
+  void Hide_Hint_Parts();
+  // The hint point of a step: its target's position plus the step's offset (false: no hint).
+  bool Hint_Point(int step, eng::Vec2& at);
+  // Whether `at` (layer space) lies on `node`'s box, `node` being a child of this layer.
+  static bool Hit(const eng::Node* node, eng::Vec2 at);
+  // Raises the bar by `by` percent over `over` seconds (0 = at once); returns the target value.
+  float Raise_Progress(float by, float over = 0.0f);
+  float Progress_Percent() const;
+  // Touch location in this layer's space.
+  eng::Vec2 Layer_Point(const eng::Touch& touch) const;
+  // A node's position in this layer's space (it may sit deeper in the tree).
+  eng::Vec2 Layer_Position(const eng::Node* node) const;
+  // One-shot timers for the step machine (a key that is still pending is not scheduled twice).
+  void Schedule_Tool_Entry_Exit(float t);
+  void Schedule_Tool_Indication(float t);
+  void Schedule_View_Done(float t);
+
   // The scene's HUD and hand, read through the bound globals (null once gone).
   Setting_Panel* STN() const;
   Hand_Indication* Hand() const;
@@ -231,27 +252,6 @@ class Activity_Scene : public eng::Layer {
   virtual void On_Tool_Gone(eng::Sprite* /*tool*/) {}
   virtual void On_Next_Tool_Shown(eng::Sprite* next_tool);
   virtual std::unique_ptr<eng::Scene> Make_Next_Scene();
-
-  // ---- pieces for overrides ----
-  // The standard guard: a popup is open, a tool is held, or the cursor / bar / panel moves.
-  bool Touch_Blocked() const;
-  // HideHand, HideRound1, HideRound2, HideArrow1 on the hand.
-  void Hide_Hint_Parts();
-  // The hint point of a step: its target's position plus the step's offset (false: no hint).
-  bool Hint_Point(int step, eng::Vec2& at);
-  // Whether `at` (layer space) lies on `node`'s box, `node` being a child of this layer.
-  static bool Hit(const eng::Node* node, eng::Vec2 at);
-  // Raises the bar by `by` percent over `over` seconds (0 = at once); returns the target value.
-  float Raise_Progress(float by, float over = 0.0f);
-  float Progress_Percent() const;
-  // Touch location in this layer's space.
-  eng::Vec2 Layer_Point(const eng::Touch& touch) const;
-  // A node's position in this layer's space (it may sit deeper in the tree).
-  eng::Vec2 Layer_Position(const eng::Node* node) const;
-  // One-shot timers for the step machine (a key that is still pending is not scheduled twice).
-  void Schedule_Tool_Entry_Exit(float t);
-  void Schedule_Tool_Indication(float t);
-  void Schedule_View_Done(float t);
 
  private:
   eng::Weak<Setting_Panel>& Scene_STN;
