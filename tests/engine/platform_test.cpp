@@ -1,0 +1,393 @@
+// Platform services: the settings store, audio recording, random numbers, logging, files and URLs.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/audio.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/platform/settings.h"
+#include "engine/platform/url.h"
+#include "tests/engine/test_engine.h"
+
+namespace eng {
+namespace {
+
+using test::TempDir;
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Collects the log lines of one tag while it lives.
+class LogCapture {
+ public:
+  explicit LogCapture(std::string tag) : tag_(std::move(tag)) {
+    id_ = add_log_sink([this](const std::string& from, const std::string& text) {
+      if (from == tag_) lines.push_back(text);
+    });
+  }
+  ~LogCapture() { remove_log_sink(id_); }
+  std::vector<std::string> lines;
+
+ private:
+  std::string tag_;
+  int id_;
+};
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- settings ---------------------------------------------------------------------------------------
+
+TEST(Settings, StoresBooleansAndTextsAcrossInstances) {
+  TempDir dir;
+  const std::string where = dir.str() + "/deeper/tobrella";  // flush makes missing folders
+  {
+    Settings s(where);
+    EXPECT_FALSE(s.get_bool("First_Time"));  // absent means false
+    EXPECT_TRUE(s.get_bool("First_Time", true));
+    s.set_bool("First_Time", true);
+    s.set_bool("MusicOn", false);
+    s.set_text("Privacy_Url", "https://example.org/privacy?x=1");
+    s.set_text("Note", "two\nlines");  // one line a key: the newline cannot get into the file
+    s.set_text("bad=key", "x");        // a key with '=' could not be read back: ignored
+    EXPECT_TRUE(s.flush());
+  }
+  Settings again(where);
+  EXPECT_TRUE(again.get_bool("First_Time"));
+  EXPECT_TRUE(again.has("MusicOn"));
+  EXPECT_FALSE(again.get_bool("MusicOn", true));
+  EXPECT_EQ(again.get_text("Privacy_Url"), "https://example.org/privacy?x=1");
+  EXPECT_EQ(again.get_text("Note"), "two lines");
+  EXPECT_FALSE(again.has("bad=key"));
+  EXPECT_EQ(names_in(where), (std::vector<std::string>{"settings.txt"}));  // no temporary left
+
+  Settings memory;  // no folder: kept in memory, flush writes nothing and succeeds
+  memory.set_bool("SoundOn", true);
+  EXPECT_TRUE(memory.flush());
+  EXPECT_TRUE(memory.get_bool("SoundOn"));
+}
+
+TEST(Settings, ParseAcceptsTheFormatAndRejectsAnythingElse) {
+  using Map = std::map<std::string, std::string>;
+  struct Row {
+    const char* text;
+    std::optional<Map> want;
+  };
+  const Row rows[] = {
+      {"", Map{}},
+      {"# only a comment\n\n", Map{}},
+      {"SoundOn=true\nMusicOn=false\n", Map{{"MusicOn", "false"}, {"SoundOn", "true"}}},
+      {"  SoundOn = true \r\nNo_End=1", Map{{"No_End", "1"}, {"SoundOn", "true"}}},
+      {"\xEF\xBB\xBFKey=caf\xC3\xA9", Map{{"Key", "caf\xC3\xA9"}}},
+      {"Url=http://a.b/?q=1=2", Map{{"Url", "http://a.b/?q=1=2"}}},
+      {"Twice=a\nTwice=b\n", Map{{"Twice", "b"}}},
+      {"Empty=\n", Map{{"Empty", ""}}},
+      {"SoundOn\n", std::nullopt},
+      {"=true\n", std::nullopt},
+      {"SoundOn=tr\x01ue\n", std::nullopt},
+      {"Key=\xC3\x28\n", std::nullopt},
+      {"\x89PNG\r\n\x1a\n", std::nullopt},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Settings::parse(r.text), r.want) << "text: " << r.text;
+  }
+  EXPECT_EQ(Settings::parse(std::string_view("SoundOn=true\n\0\0\0", 16)), std::nullopt);  // NUL bytes
+  Map m{{"First_Time", "true"}, {"Replace_Time", "false"}};
+  EXPECT_EQ(Settings::parse(Settings::serialise(m)), m);
+}
+
+TEST(Settings, CorruptFileGivesDefaultsOneLogLineAndIsMovedAside) {
+  TempDir dir;
+  const std::string file = dir.file("settings.txt");
+  const std::string garbage = "SoundOn=true\n\x89PNG\x01\x02 not settings at all";
+  spit(file, garbage);
+  {
+    LogCapture log("settings");
+    Settings s(dir.str());
+    EXPECT_FALSE(s.has("SoundOn"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("settings.txt.broken-1"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(slurp(file + ".broken-1"), garbage);
+    EXPECT_FALSE(fs::exists(file));
+    s.set_bool("SoundOn", false);
+    EXPECT_TRUE(s.flush());
+  }
+  // A second broken file goes to the next free name; the first copy is kept as it was.
+  spit(file, "\xff\xfe");
+  {
+    LogCapture log("settings");
+    Settings s(dir.str());
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+  EXPECT_EQ(slurp(file + ".broken-1"), garbage);
+  EXPECT_EQ(slurp(file + ".broken-2"), "\xff\xfe");
+
+  // Unreadable (a folder where the file should be): the same, and it is never written over.
+  fs::create_directory(file);
+  {
+    LogCapture log("settings");
+    Settings s(dir.str());
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(file + ".broken-3"));
+    EXPECT_TRUE(s.flush());
+  }
+  EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// A writer killed at any moment leaves the old file or a new one, never a part of one.
+TEST(Settings, SurvivesAWriterKilledMidWrite) {
+  TempDir dir;
+  const std::string padding(8000, 'p');  // long enough for a write to be caught half-way
+  {
+    Settings s(dir.str());
+    s.set_text("Counter", "0");
+    s.set_bool("Even", true);
+    s.set_text("Padding", padding);
+    ASSERT_TRUE(s.flush());
+  }
+  Random rng(20261223);
+  int last_counter = 0;
+  for (int round = 0; round < 25; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      set_log_to_stderr(false);
+      Settings s(dir.str());
+      for (int i = last_counter + 1;; ++i) {
+        s.set_text("Counter", std::to_string(i));
+        s.set_bool("Even", i % 2 == 0);
+        s.flush();
+      }
+    }
+    ::usleep(static_cast<useconds_t>(rng.uniform_int(200, 6000)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    LogCapture log("settings");
+    Settings s(dir.str());  // also clears the dead writer's temporary file
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+    const std::string counter = s.get_text("Counter");
+    ASSERT_FALSE(counter.empty()) << "round " << round;
+    const int value = std::stoi(counter);
+    EXPECT_GE(value, last_counter);
+    EXPECT_EQ(s.get_bool("Even"), value % 2 == 0);
+    EXPECT_EQ(s.get_text("Padding"), padding);
+    EXPECT_EQ(names_in(dir.str()), (std::vector<std::string>{"settings.txt"}));
+    last_counter = value;
+  }
+}
+
+TEST(Settings, DefaultFolderFollowsTheDesktopsConventions) {
+  const char* old_xdg = std::getenv("XDG_DATA_HOME");
+  const char* old_home = std::getenv("HOME");
+  const std::string keep_xdg = old_xdg ? old_xdg : "";
+  const std::string keep_home = old_home ? old_home : "";
+  ::setenv("HOME", "/home/kid", 1);
+  ::setenv("XDG_DATA_HOME", "/data/share", 1);
+  EXPECT_EQ(Settings::default_dir(), "/data/share/tobrella");
+  ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
+  EXPECT_EQ(Settings::default_dir(), "/home/kid/.local/share/tobrella");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(Settings::default_dir(), "/home/kid/.local/share/tobrella");
+  if (old_xdg) ::setenv("XDG_DATA_HOME", keep_xdg.c_str(), 1);
+  if (old_home) {
+    ::setenv("HOME", keep_home.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
+// ---- audio ------------------------------------------------------------------------------------------
+
+TEST(RecordingAudio, RecordsEffectsWithIdsAndStopsThemHarmlessly) {
+  test::TestEngine t;
+  RecordingAudio& a = t.audio();
+  a.play_music("Music.mp3", true);
+  a.set_music_volume(0.0f);  // silent, still playing
+  EXPECT_EQ(a.music, "Music.mp3");
+  EXPECT_EQ(a.music_volume(), 0.0f);
+  t.step(30);
+  const std::uint32_t loop = a.play_effect("busrunning_SFX.mp3", true, 1.0f, 0.0f, 1.0f);
+  const std::uint32_t one = a.play_effect("Tap.mp3", false, 1.5f, -1.0f, 0.5f);
+  const std::uint32_t again = a.play_effect("Tap.mp3", false, 1.0f, 0.0f, 1.0f);  // overlapping plays
+  EXPECT_NE(loop, 0u);
+  EXPECT_NE(loop, one);
+  EXPECT_NE(one, again);
+  EXPECT_DOUBLE_EQ(a.effects[0].time, 0.5);
+  EXPECT_EQ(a.effects[1].pitch, 1.5f);
+  EXPECT_EQ(a.effects[1].pan, -1.0f);
+  EXPECT_EQ(a.effects[1].gain, 0.5f);
+  EXPECT_EQ(a.looping(), (std::vector<std::string>{"busrunning_SFX.mp3"}));
+  a.stop_effect(0);
+  a.stop_effect(987654);
+  a.stop_effect(loop);
+  a.stop_effect(loop);  // twice: harmless
+  EXPECT_TRUE(a.looping().empty());
+  EXPECT_EQ(a.stopped_log, (std::vector<std::string>{"busrunning_SFX.mp3"}));
+  a.play_effect("Sponge.mp3", true, 1.0f, 0.0f, 1.0f);
+  a.stop_all_effects();
+  EXPECT_TRUE(a.looping().empty());
+  EXPECT_EQ(a.effect_files(),
+            (std::vector<std::string>{"busrunning_SFX.mp3", "Tap.mp3", "Tap.mp3", "Sponge.mp3"}));
+}
+
+// ---- random -----------------------------------------------------------------------------------------
+
+TEST(Random, SeededAndUniformWithInclusiveBounds) {
+  Random a(42), b(42), c(43);
+  std::vector<std::uint32_t> sa, sb, sc;
+  for (int i = 0; i < 8; ++i) {
+    sa.push_back(a.next_u32());
+    sb.push_back(b.next_u32());
+    sc.push_back(c.next_u32());
+  }
+  EXPECT_EQ(sa, sb);
+  EXPECT_NE(sa, sc);
+  a.seed(42);
+  EXPECT_EQ(a.next_u32(), sa[0]);
+
+  Random r(7);
+  std::map<int, int> counts;
+  for (int i = 0; i < 6000; ++i) counts[r.uniform_int(5, 0)]++;  // swapped bounds are fine
+  ASSERT_EQ(counts.size(), 6u);
+  EXPECT_EQ(counts.begin()->first, 0);
+  EXPECT_EQ(counts.rbegin()->first, 5);
+  for (auto& [value, n] : counts) EXPECT_NEAR(n, 1000, 150) << value;
+  EXPECT_EQ(r.uniform_int(3, 3), 3);
+  for (int i = 0; i < 100; ++i) {
+    int v = r.uniform_int(INT32_MIN, INT32_MAX);  // the whole range must not overflow
+    (void)v;
+    float f = r.uniform_float(-2.0f, 3.0f);
+    EXPECT_GE(f, -2.0f);
+    EXPECT_LT(f, 3.0f);
+  }
+}
+
+// ---- logging ----------------------------------------------------------------------------------------
+
+TEST(Log, FormatsSendsToSinksAndLogsOnceWhenAsked) {
+  set_log_to_stderr(false);
+  LogCapture cap("main");
+  log("main", "Key with keycode %d released", 6);
+  log("other", "not for this sink");
+  log("main", "%s", std::string(600, 'x').c_str());  // longer than the fast buffer
+  reset_log_once();
+  log_once("main", "missing picture \"A.png\"");
+  log_once("main", "missing picture \"A.png\"");
+  log_once("main", "missing picture \"B.png\"");
+  set_log_to_stderr(true);
+  ASSERT_EQ(cap.lines.size(), 4u);
+  EXPECT_EQ(cap.lines[0], "Key with keycode 6 released");
+  EXPECT_EQ(cap.lines[1].size(), 600u);
+  EXPECT_EQ(cap.lines[2], "missing picture \"A.png\"");
+  EXPECT_EQ(cap.lines[3], "missing picture \"B.png\"");
+}
+
+// ---- files ------------------------------------------------------------------------------------------
+
+TEST(Files, SearchesFoldersInOrderAndReadsPngSizes) {
+  TempDir first, second;
+  test::write_png_header(second.file("LD_BG.png"), 640, 1136);
+  test::write_png_header(first.file("Shared.png"), 10, 20);
+  test::write_png_header(second.file("Shared.png"), 30, 40);
+  spit(second.file("Tool_Complete.plist"), "<plist/>");
+  spit(second.file("short.png"), "\x89PNG\r\n");
+  spit(second.file("text.png"), "this is not a picture at all, but long enough");
+  Files f;
+  f.add_search_path(first.str());
+  f.add_search_path(second.str() + "/");
+  f.add_search_path(first.str());  // already there
+  EXPECT_EQ(f.search_paths().size(), 2u);
+  EXPECT_EQ(f.find("Shared.png"), first.file("Shared.png"));
+  EXPECT_TRUE(f.exists("LD_BG.png"));
+  EXPECT_FALSE(f.exists("Nope.png"));
+  EXPECT_FALSE(f.exists(""));
+  fs::create_directory(first.file("Folder.png"));
+  EXPECT_FALSE(f.exists("Folder.png"));  // only files count
+  EXPECT_EQ(f.read("Tool_Complete.plist"), "<plist/>");
+  EXPECT_EQ(f.read("Nope.plist"), std::nullopt);
+
+  EXPECT_EQ(png_size(*f.find("LD_BG.png")), std::make_pair(640, 1136));
+  EXPECT_EQ(png_size(*f.find("Shared.png")), std::make_pair(10, 20));
+  EXPECT_EQ(png_size(second.file("short.png")), std::nullopt);
+  EXPECT_EQ(png_size(second.file("text.png")), std::nullopt);
+  EXPECT_EQ(png_size(second.file("absent.png")), std::nullopt);
+  f.clear_search_paths();
+  EXPECT_FALSE(f.exists("LD_BG.png"));
+}
+
+// ---- web addresses ------------------------------------------------------------------------------------
+
+TEST(Url, OnlyHttpAndHttpsAddressesAreOpened) {
+  struct Row {
+    const char* url;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"https://example.org/privacy-policy", true},
+      {"http://example.org", true},
+      {"HTTPS://Example.org:8443/a?b=c#d", true},
+      {"https://[2001:db8::1]/x", true},
+      {"https://", false},
+      {"https:///path", false},
+      {"ftp://example.org", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"example.org", false},
+      {"https://exa mple.org", false},
+      {"https://example.org/a b", false},
+      {"https://example.org/\n--flag", false},
+      {"https://-rf.example", false},
+      {"https://example.org:/", false},
+      {"https://example.org:80a/", false},
+      {"https://user@example.org/", false},
+      {"", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(is_web_address(r.url), r.ok) << r.url;
+
+  LogCapture log("url");
+  UrlOpener opener;
+  std::vector<std::string> handed;
+  EXPECT_TRUE(opener.open("https://example.org/privacy"));  // no platform opener: recorded only
+  opener.open_impl = [&](const std::string& u) {
+    handed.push_back(u);
+    return true;
+  };
+  EXPECT_FALSE(opener.open("file:///etc/passwd"));
+  EXPECT_TRUE(opener.open("http://example.org"));
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"https://example.org/privacy", "http://example.org"}));
+  EXPECT_EQ(handed, (std::vector<std::string>{"http://example.org"}));
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace eng
