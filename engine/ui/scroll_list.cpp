@@ -211,7 +211,8 @@ void ScrollList::on_child_touch_ended(const Touch& t) {
 void ScrollList::update(float dt) {
   if (timed_) {
     timed_elapsed_ += dt;
-    const float f = std::min(1.0f, timed_elapsed_ / timed_length_);
+    // Steps of 1/60 s add up to a hair under whole seconds; finish on the step that should end it.
+    const float f = timed_elapsed_ >= timed_length_ - 1e-4f ? 1.0f : timed_elapsed_ / timed_length_;
     // Cubic ease-out: quick at first, slowing down into the end.
     const float eased = 1.0f - (1.0f - f) * (1.0f - f) * (1.0f - f);
     set_current(timed_from_ + (timed_to_ - timed_from_) * eased);
