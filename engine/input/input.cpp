@@ -47,6 +47,7 @@ struct Input::Impl {
   struct TouchState {
     Touch touch;
     bool dropped = false;                // began while input was off: the rest is dropped too
+    Weak<Node> scene;                    // the scene it began in
     Weak<Widget> holder;                 // the widget that took it, if any
     bool held = false;                   // taken by a widget (even if it has gone since)
     std::vector<Weak<Widget>> watchers;  // intercepting ancestors of the holder
@@ -125,10 +126,18 @@ struct Input::Impl {
     return false;
   }
 
-  void to_all(Kind kind, Phase ph, const Touch& t, Scene* top, const std::vector<Node*>& order) {
-    (void)kind;
+  // All-at-once listeners, front-most first. `order` is the draw order if already known.
+  void to_all(Phase ph, const Touch& t, Scene* top, const std::vector<Node*>* order) {
+    bool any = false;
+    for (const auto& [id, l] : listeners) any = any || (l.kind == Kind::All && hears(l, top));
+    if (!any) return;
+    std::vector<Node*> own;
+    if (!order) {
+      draw_order(top, own);
+      order = &own;
+    }
     const std::vector<Touch> one{t};
-    for (ListenerId id : ordered(Kind::All, top, order)) {
+    for (ListenerId id : ordered(Kind::All, top, *order)) {
       Listener* l = live(id, top);
       if (!l) continue;
       // Copy the handler: the call may remove its own listener.
@@ -151,6 +160,7 @@ struct Input::Impl {
       st.touch.id = e.id;
       st.touch.location = st.touch.previous = st.touch.start = e.p;
       if (!top) return;
+      st.scene = Weak<Node>(top);
       if (self.on_touch) self.on_touch("began", st.touch);
       std::vector<Node*> order;
       draw_order(top, order);
@@ -162,7 +172,7 @@ struct Input::Impl {
         const Touch t = touches[e.id].touch;
         if (fn(t)) touches[e.id].claimers.push_back(id);
       }
-      if (touches.count(e.id)) to_all(Kind::All, Phase::Began, touches[e.id].touch, top, order);
+      if (touches.count(e.id)) to_all(Phase::Began, touches[e.id].touch, top, &order);
       return;
     }
 
@@ -172,6 +182,11 @@ struct Input::Impl {
       return;
     }
     TouchState& st = found->second;
+    if (!top || st.scene.get() != top) {
+      // The scene it began in has gone or been covered: nobody here saw its beginning.
+      if (e.type != Event::Type::Move) touches.erase(found);
+      return;
+    }
     if (e.type != Event::Type::Cancel) {
       st.touch.previous = st.touch.location;
       st.touch.location = e.p;
@@ -209,19 +224,15 @@ struct Input::Impl {
       return;
     }
 
-    if (top) {
-      std::vector<Node*> order;
-      draw_order(top, order);
-      const std::vector<ListenerId> claimers = st.claimers;
-      for (ListenerId id : claimers) {
-        Listener* l = live(id, top);
-        if (!l) continue;
-        std::function<void(const Touch&)> fn =
-            ph == Phase::Moved ? l->one.moved : ph == Phase::Ended ? l->one.ended : l->one.cancelled;
-        if (fn) fn(t);
-      }
-      to_all(Kind::All, ph, t, top, order);
+    const std::vector<ListenerId> claimers = st.claimers;
+    for (ListenerId id : claimers) {
+      Listener* l = live(id, top);
+      if (!l) continue;
+      std::function<void(const Touch&)> fn =
+          ph == Phase::Moved ? l->one.moved : ph == Phase::Ended ? l->one.ended : l->one.cancelled;
+      if (fn) fn(t);
     }
+    to_all(ph, t, top, nullptr);
     if (finished) touches.erase(e.id);
   }
 

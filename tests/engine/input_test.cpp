@@ -228,6 +228,25 @@ TEST_F(EngineTest, FrontMostWidgetWinsAndAnInterceptingParentCanTakeOver) {
                       "list moved", "list ended"}));
 }
 
+TEST_F(EngineTest, ATouchStaysWithTheSceneItBeganIn) {
+  Layer* first = t.run_layer("First");
+  Log log;
+  auto next = std::make_unique<Scene>("Next");
+  Layer* second = next->add(Layer::make());
+  listen_all(second, log, "next");
+  first->listen_touches({.began = [&](const Touch&) {
+    log.push_back("first began");
+    t.stage().replace(std::move(next));
+    return true;
+  }});
+  t.input().touch_down(0, {5, 5});
+  t.input().touch_move(0, {6, 6});
+  t.input().touch_up(0, {6, 6});
+  t.step();
+  t.tap({5, 5});
+  EXPECT_EQ(log, (Log{"first began", "next all began", "next all ended"}));
+}
+
 TEST_F(EngineTest, OnlyTheTopSceneHearsAndBackIsKeySix) {
   Layer* under = t.run_layer("Hub");
   Log log;
