@@ -3,4 +3,5 @@
 // One line per module; a module adds its line when its first scene exists.
 void Register_All_Scenes() {
   Register_Screen_Scenes();
+  Register_Morning_Scenes();
 }
