@@ -92,7 +92,9 @@ void ActionRunner::add(Node* target, ActionPtr a) {
   if (impl_->running.count(a.get())) {
     // One action object cannot be in two places at once; run a fresh copy instead.
     log_once("actions", "an action that is already running was run again; running a copy of it");
+    const int tag = a->tag();
     a = a->clone();
+    a->set_tag(tag);
   }
   a->start(target);
   impl_->entries.push_back(Impl::Entry{target, a, true});

@@ -1,6 +1,12 @@
 #pragma once
 // Action building blocks. Every function returns a new action to pass to Node::run or to nest.
 //   node->run(act::seq(act::delay(0.5f), act::back_out(act::move_by(0.5f, {-1000, 0})), act::hide()));
+//
+// Time: durations are in seconds and are kept exactly across a chain (0.18 s frames do not round
+// up to 11 steps each). A zero-length interval (delay 0) still takes one step when run on its
+// own. Instants take no time: inside a sequence they act in the same step as what comes before
+// them. "to" actions capture their start values when they start; the "by" moves apply changes,
+// so they add up with moves made by code meanwhile.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,13 +21,14 @@ namespace eng::act {
 // ---- interval actions --------------------------------------------------------------------------
 ActionPtr move_to(float t, Vec2 p);
 ActionPtr move_by(float t, Vec2 d);  // stacks with position changes made by code meanwhile
-ActionPtr jump_to(float t, Vec2 p, float height, int jumps);  // negative height jumps downwards; 0 glides
+// `jumps` arcs of `height` (negative: dips downwards; 0 or jumps <= 0: glides in a straight line).
+ActionPtr jump_to(float t, Vec2 p, float height, int jumps);
 ActionPtr jump_by(float t, Vec2 d, float height, int jumps);
 ActionPtr scale_to(float t, float s);
 ActionPtr scale_to(float t, float sx, float sy);
 ActionPtr scale_by(float t, float s);
 ActionPtr scale_by(float t, float sx, float sy);
-ActionPtr rotate_to(float t, float deg);  // the shortest way round
+ActionPtr rotate_to(float t, float deg);  // the shortest way round; ends on exactly `deg`
 ActionPtr rotate_by(float t, float deg);
 ActionPtr fade_to(float t, std::uint8_t opacity);
 ActionPtr fade_in(float t);
@@ -38,8 +45,8 @@ ActionPtr call(std::function<void()> fn);  // may stop its node's actions or cha
 ActionPtr place(Vec2 p);
 ActionPtr show();
 ActionPtr hide();
-ActionPtr remove_self();
-ActionPtr flip_x(bool on);
+ActionPtr remove_self();   // leaves the tree now; the node is destroyed at the end of the step
+ActionPtr flip_x(bool on);  // flips a Sprite's picture; on other nodes it does nothing
 ActionPtr flip_y(bool on);
 
 // ---- composition -------------------------------------------------------------------------------
@@ -51,6 +58,8 @@ ActionPtr spawn(std::vector<ActionPtr> parts);
 template <class... A>
 ActionPtr together(A... a) { return spawn(std::vector<ActionPtr>{std::move(a)...}); }
 // Counts iterations (does not multiply durations). kForever / (uint32)-1 repeats until stopped.
+// 0 times does nothing for one step. An iteration that takes no time (a repeated call-back) runs
+// once a step.
 ActionPtr repeat(ActionPtr a, RepeatCount times);
 ActionPtr forever(ActionPtr a);
 
@@ -60,7 +69,7 @@ struct Frames {
   float frame_time = 0.1f;
 };
 // Builds frames from "%s%d.png" for i in [first, last] (or down from last to first when reverse),
-// skipping numbers whose file does not exist.
+// skipping numbers whose file is not in the engine's resource search path.
 Frames numbered_frames(const std::string& prefix, int first, int last, float frame_time, bool reverse = false);
 // Plays the frames once on a Sprite target; each frame sets the picture (and so the content
 // size). The sprite keeps the last frame. Empty frames: does nothing for 0 s.
@@ -91,8 +100,11 @@ enum class Ease {
   QuadOut,
   QuadInOut,
 };
-// Pure easing function.
+// Pure easing function: 0 at t <= 0, exactly 1 at t >= 1, and may leave 0..1 in between
+// (back, elastic). `rate` is used by In, Out and InOut.
 float ease_value(Ease e, float t, float rate = 2.0f);
+// Interval actions (and spawns of them) follow the curve, overshoot included. A sequence or repeat
+// is eased by warping the time it gets, which only ever moves forward.
 ActionPtr ease(ActionPtr inner, Ease e, float rate = 2.0f);
 inline ActionPtr back_in(ActionPtr a) { return ease(std::move(a), Ease::BackIn); }
 inline ActionPtr back_out(ActionPtr a) { return ease(std::move(a), Ease::BackOut); }
