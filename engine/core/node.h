@@ -80,7 +80,8 @@ class Node {
   void remove_child(Node* child);
   void remove_all_children();
   Node* parent() const { return parent_; }
-  // Children in draw order (z, then order of addition).
+  // Children in draw order (z, then order of addition). Adding, removing or re-ordering children
+  // changes this vector: copy it first to change the tree while walking it.
   const std::vector<Node*>& children() const;
   std::size_t child_count() const;
   Node* child_by_tag(int tag) const;
