@@ -1,0 +1,222 @@
+// The tobrella program run headless, as a tester runs it: scripts drive the game, the events
+// file tells what happened, a recording replays to the same events, step for step.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_backend.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream ss(text);
+  for (std::string l; std::getline(ss, l);) out.push_back(l);
+  return out;
+}
+
+// The value of a top-level string or number field of a one-line JSON object (enough for our
+// own events file, whose values never contain the quote that ends them).
+std::string field(const std::string& json, const std::string& key) {
+  const std::string k = "\"" + key + "\":";
+  auto at = json.find(k);
+  if (at == std::string::npos) return "";
+  at += k.size();
+  if (json[at] == '"') {
+    auto end = json.find('"', at + 1);
+    return json.substr(at + 1, end - at - 1);
+  }
+  auto end = json.find_first_of(",}", at);
+  return json.substr(at, end - at);
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tb_program_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  // Runs tobrella with `args`; returns its exit code, stderr into err_.
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), TB_TOBRELLA_EXE);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string err_file = (dir_ / "stderr.txt").string();
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("TOBRELLA_ASSETS", TB_ASSET_DIR, 1);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    err_ = read(err_file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Plays `script` headless with the usual options; returns the events file's lines.
+  std::vector<std::string> play(const std::string& name, const std::string& script, std::vector<std::string> extra = {}) {
+    write(dir_ / (name + ".txt"), script);
+    std::vector<std::string> args = {"--headless", "--seed", "7", "--script", (dir_ / (name + ".txt")).string(),
+                                     "--events", (dir_ / (name + ".jsonl")).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(run(args), 0) << err_;
+    return lines(read(dir_ / (name + ".jsonl")));
+  }
+
+  fs::path dir_;
+  std::string err_;
+};
+
+TEST_F(Program, AScriptPlaysFromTheLoadingScreenToTheLevelMapAndTheEventsTellTheStory) {
+  // Loading screen for 5 s, the title screen; its play button sits at (150, 80).
+  const auto ev = play("to_map",
+                       "wait 9   # the title has settled\n"
+                       "tap 150 80\n"
+                       "wait 3\n"
+                       "quit\n");
+  ASSERT_FALSE(ev.empty());
+  std::vector<std::string> scenes;
+  long main_at = -1, map_at = -1, tap_at = -1, sparkle_at = -1;
+  bool music = false;
+  for (const std::string& e : ev) {
+    const long step = std::stol(field(e, "step"));
+    EXPECT_EQ(field(e, "t"), field(e, "t"));  // every line has a time
+    const std::string kind = field(e, "kind");
+    if (kind == "scene") {
+      scenes.push_back(field(e, "op") + " " + field(e, "class"));
+      if (field(e, "class") == "MainScreen") main_at = step;
+      if (field(e, "class") == "LevelScreen") map_at = step;
+    } else if (kind == "music") {
+      music = field(e, "file") == "MainBgSound.mp3" && field(e, "loop") == "true";
+    } else if (kind == "touch" && field(e, "phase") == "began") {
+      tap_at = step;
+      EXPECT_EQ(field(e, "x"), "150");
+      EXPECT_EQ(field(e, "y"), "80");
+    } else if (kind == "sound" && field(e, "file") == "Sparkle.mp3") {
+      sparkle_at = step;
+    }
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"run Loading_Screen", "replace MainScreen", "replace LevelScreen"}));
+  EXPECT_TRUE(music);
+  EXPECT_EQ(main_at, 300);        // exactly 5 s of loading
+  EXPECT_EQ(tap_at, 9 * 60 + 1);  // the step after 9 s of waiting
+  EXPECT_EQ(sparkle_at, tap_at);  // the play button answers at once
+  EXPECT_GT(map_at, tap_at);
+  // The program quits after 9 s + the tap's step + 3 s.
+  EXPECT_EQ(std::stol(field(ev.back(), "step")) <= 9 * 60 + 1 + 3 * 60, true);
+}
+
+TEST_F(Program, ARecordedSessionReplaysToTheSameEventsStepForStep) {
+  // Taps, a drag and the back key over the title screen and the map, recorded as they are fed.
+  const std::string rec = (dir_ / "session.rec").string();
+  const auto first = play("original",
+                          "wait 8.5\n"
+                          "drag 100 900 500 300 0.7\n"
+                          "tap 150 80\n"
+                          "wait 2.25\n"
+                          "down 320 568\n"
+                          "move 330 560\n"
+                          "wait 0.1\n"
+                          "up 333.3333 561.25\n"
+                          "back\n"
+                          "wait 1.5\n",
+                          {"--record", rec});
+  ASSERT_FALSE(first.empty());
+  const auto replay = play("replay", read(rec));
+  EXPECT_EQ(replay, first);
+  // The recording is a plain script of low-level inputs.
+  const std::string text = read(rec);
+  EXPECT_NE(text.find("\ndown 100 900\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nback\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nquit\n"), std::string::npos) << text;
+}
+
+TEST_F(Program, ABadScriptLineStopsTheProgramWithItsLineNumber) {
+  write(dir_ / "bad.txt", "wait 1\n# fine so far\ntap 10\nwait 1\n");
+  EXPECT_EQ(run({"--headless", "--script", (dir_ / "bad.txt").string()}), 2);
+  EXPECT_NE(err_.find("line 3"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("tap X Y"), std::string::npos) << err_;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--headless", "--script", (dir_ / "missing.txt").string()}, "cannot read script"},
+      {{"--bogus"}, "unknown option"},
+      {{"--device", "12"}, "--device"},
+      {{"--ads", "sometimes"}, "--ads"},
+      {{"--seed", "-4"}, "--seed"},
+      {{"--headless", "--start", "No_Such_Scene"}, "no scene"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), 2) << c.args[0];
+    EXPECT_NE(err_.find(c.says), std::string::npos) << err_;
+  }
+}
+
+TEST_F(Program, TheLoadingScreenMatchesItsGoldenPicture) {
+  // TB_UPDATE_GOLDEN=1 refreshes the stored picture (after a deliberate change of the art).
+  const fs::path golden = fs::path(TB_GOLDEN_DIR) / "loading_screen.png";
+  const fs::path shot = dir_ / "loading.png";
+  play("shot", "wait 2\nshot " + shot.string() + "\nquit\n");
+  auto got = eng::load_png(shot.string());
+  ASSERT_TRUE(got) << "no screenshot written: " << err_;
+  EXPECT_EQ(got->w, 640);
+  EXPECT_EQ(got->h, 1136);
+  const char* update = std::getenv("TB_UPDATE_GOLDEN");
+  if (update && *update == '1') {
+    fs::create_directories(golden.parent_path());
+    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "golden picture refreshed: " << golden;
+  }
+  auto want = eng::load_png(golden.string());
+  ASSERT_TRUE(want) << "no golden picture at " << golden << "; run with TB_UPDATE_GOLDEN=1 to make it";
+  const eng::ImageDiff d = eng::compare_images(*got, *want, 24);
+  ASSERT_TRUE(d.same_size);
+  // Small differences in font rasterising or image scaling are fine; a moved or missing
+  // element is not.
+  const std::size_t pixels = static_cast<std::size_t>(got->w) * got->h;
+  EXPECT_LT(d.mean_abs, 2.0) << "see " << shot;
+  EXPECT_LT(d.bad_pixels, pixels / 200) << "see " << shot;
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The SDL renderer on an offscreen surface: what a draw list paints, read back from screenshots.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/core/engine.h"
+#include "engine/platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::DrawCmd;
+using eng::DrawList;
+using eng::DrawVertex;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Renderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tb_renderer_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    // Pictures the tests draw: solid green, and a stencil whose left half is opaque and right
+    // half faint (alpha 100).
+    eng::Image green{4, 4, {}};
+    for (int i = 0; i < 16; ++i) green.rgba.insert(green.rgba.end(), {0, 200, 0, 255});
+    ASSERT_TRUE(eng::save_png(green, (dir_ / "green.png").string()));
+    eng::Image half{4, 1, {}};
+    for (int i = 0; i < 4; ++i) half.rgba.insert(half.rgba.end(), {255, 255, 255, std::uint8_t(i < 2 ? 255 : 100)});
+    ASSERT_TRUE(eng::save_png(half, (dir_ / "half.png").string()));
+
+    eng::SdlBackendConfig bc;
+    bc.headless = true;
+    std::string why;
+    auto backend = eng::SdlBackend::make(std::move(bc), &why);
+    ASSERT_TRUE(backend) << why;
+    sdl_ = backend.get();
+    eng::EngineConfig ec;
+    ec.resource_paths = {dir_.string()};
+    eng::set_log_to_stderr(false);
+    engine_ = std::make_unique<eng::Engine>(std::move(backend), ec);
+  }
+  void TearDown() override {
+    engine_.reset();
+    eng::set_log_to_stderr(true);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // A quad over design rectangle (x, y, w, h) with a flat colour.
+  static void quad(DrawList& l, const std::string& tex, float x, float y, float w, float h, Rgb c = {255, 255, 255},
+                   std::uint8_t a = 255, bool additive = false) {
+    auto r = static_cast<std::uint8_t>(c.r), g = static_cast<std::uint8_t>(c.g), b = static_cast<std::uint8_t>(c.b);
+    const DrawVertex v[4] = {{x, y, 0, 1, r, g, b, a}, {x + w, y, 1, 1, r, g, b, a},
+                             {x + w, y + h, 1, 0, r, g, b, a}, {x, y + h, 0, 0, r, g, b, a}};
+    l.add_quad(tex, v, additive);
+  }
+  static DrawCmd cmd(DrawCmd::Kind k) {
+    DrawCmd c;
+    c.kind = k;
+    return c;
+  }
+
+  // Presents the list and reads the frame back.
+  eng::Image paint(const DrawList& l) {
+    sdl_->present(l);
+    const std::string file = (dir_ / "frame.png").string();
+    EXPECT_TRUE(sdl_->screenshot(file));
+    auto img = eng::load_png(file);
+    EXPECT_TRUE(img);
+    return img ? *img : eng::Image{};
+  }
+  // The pixel at design point (x, y).
+  static Rgb at(const eng::Image& img, float x, float y) {
+    const int px = static_cast<int>(x), py = static_cast<int>(1136.0f - y);
+    if (img.rgba.empty() || px < 0 || py < 0 || px >= img.w || py >= img.h) return {-1, -1, -1};
+    const std::uint8_t* p = img.at(px, py);
+    return {p[0], p[1], p[2]};
+  }
+  static bool near(Rgb a, Rgb b, int tol = 8) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+  }
+
+  fs::path dir_;
+  eng::SdlBackend* sdl_ = nullptr;
+  std::unique_ptr<eng::Engine> engine_;
+};
+
+#define EXPECT_COLOR(img, x, y, want)                                                                  \
+  do {                                                                                                 \
+    const Rgb got_ = at(img, x, y);                                                                    \
+    EXPECT_TRUE(near(got_, want)) << "at (" << (x) << "," << (y) << "): " << got_.r << "," << got_.g \
+                                  << "," << got_.b;                                                    \
+  } while (0)
+
+TEST_F(Renderer, PaintsColouredAndTexturedQuadsWithYUpAndAPlaceholderForMissingPictures) {
+  DrawList l;
+  quad(l, "", 10, 10, 100, 100, {255, 0, 0});
+  quad(l, "green.png", 200, 10, 100, 100);
+  quad(l, "no_such_picture.png", 400, 10, 100, 100);
+  quad(l, "", 0, 1036, 640, 100, {0, 0, 255}, 128);  // half-transparent band at the top
+  const eng::Image img = paint(l);
+  ASSERT_EQ(img.w, 640);
+  ASSERT_EQ(img.h, 1136);
+  EXPECT_COLOR(img, 60, 60, (Rgb{255, 0, 0}));
+  EXPECT_COLOR(img, 250, 60, (Rgb{0, 200, 0}));
+  EXPECT_COLOR(img, 150, 60, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(img, 320, 1100, (Rgb{0, 0, 128}));
+  EXPECT_COLOR(img, 320, 600, (Rgb{0, 0, 0}));
+  // The placeholder is loud: somewhere in its box there is magenta.
+  bool magenta = false;
+  for (float y = 12; y < 108; y += 2)
+    for (float x = 402; x < 498; x += 2) magenta |= near(at(img, x, y), Rgb{255, 0, 255}, 40);
+  EXPECT_TRUE(magenta);
+  EXPECT_EQ(sdl_->missing_pictures(), 1u);
+}
+
+TEST_F(Renderer, AdditiveQuadsBrightenWhatIsBeneath) {
+  DrawList l;
+  quad(l, "", 100, 100, 200, 200, {100, 0, 0});
+  quad(l, "", 100, 100, 200, 200, {100, 0, 0}, 255, true);
+  const eng::Image img = paint(l);
+  EXPECT_COLOR(img, 200, 200, (Rgb{200, 0, 0}));
+}
+
+TEST_F(Renderer, ClipsNestAndPopBack) {
+  DrawList l;
+  DrawCmd outer = cmd(DrawCmd::Kind::ClipPush);
+  outer.clip = eng::Rect(0, 0, 300, 300);
+  l.add(outer);
+  DrawCmd inner = cmd(DrawCmd::Kind::ClipPush);
+  inner.clip = eng::Rect(100, 100, 400, 400);  // intersected with the outer: 100..300
+  l.add(inner);
+  quad(l, "", 0, 0, 640, 640, {255, 255, 255});
+  l.add(cmd(DrawCmd::Kind::ClipPop));
+  quad(l, "", 0, 0, 50, 50, {0, 255, 0});  // only the outer clip applies again
+  l.add(cmd(DrawCmd::Kind::ClipPop));
+  quad(l, "", 600, 1000, 40, 40, {0, 0, 255});  // no clip at all
+  const eng::Image img = paint(l);
+  EXPECT_COLOR(img, 200, 200, (Rgb{255, 255, 255}));
+  EXPECT_COLOR(img, 50 + 25, 200, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(img, 350, 200, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(img, 25, 25, (Rgb{0, 255, 0}));
+  EXPECT_COLOR(img, 620, 1020, (Rgb{0, 0, 255}));
+}
+
+TEST_F(Renderer, MaskShowsContentOnlyWhereTheStencilPassesTheThreshold) {
+  struct Case {
+    float threshold;
+    bool faint_half_shows;
+  };
+  for (const Case c : {Case{0.0f, true}, Case{0.5f, false}, Case{0.3f, true}}) {
+    SCOPED_TRACE(c.threshold);
+    DrawList l;
+    quad(l, "", 0, 0, 640, 1136, {0, 0, 80});  // background, outside the mask
+    l.add(cmd(DrawCmd::Kind::MaskBegin));
+    quad(l, "half.png", 100, 100, 400, 100);  // stencil: left half opaque, right half alpha 100
+    DrawCmd content = cmd(DrawCmd::Kind::MaskContent);
+    content.alpha_threshold = c.threshold;
+    l.add(content);
+    quad(l, "", 0, 0, 640, 640, {255, 255, 0});
+    l.add(cmd(DrawCmd::Kind::MaskEnd));
+    const eng::Image img = paint(l);
+    EXPECT_COLOR(img, 150, 150, (Rgb{255, 255, 0}));
+    EXPECT_COLOR(img, 320, 400, (Rgb{0, 0, 80}));  // content outside the stencil stays hidden
+    const Rgb faint = at(img, 450, 150);
+    EXPECT_EQ(!near(faint, Rgb{0, 0, 80}), c.faint_half_shows) << faint.r << "," << faint.g << "," << faint.b;
+  }
+}
+
+TEST_F(Renderer, LinesAndLabelsLeaveInk) {
+  DrawList l;
+  DrawCmd line = cmd(DrawCmd::Kind::Lines);
+  line.first = 0;
+  line.count = 2;
+  line.line_width = 10;
+  l.vertices.push_back({100, 600, 0, 0, 255, 128, 0, 255});
+  l.vertices.push_back({500, 600, 0, 0, 255, 128, 0, 255});
+  l.add(line);
+
+  DrawCmd text = cmd(DrawCmd::Kind::Text);
+  text.text = "Hello";
+  text.style.size = 60;
+  text.style.fill = {255, 255, 255};
+  text.style.outline = {255, 0, 0};
+  text.style.outline_width = 3;
+  const eng::Size ts = sdl_->text_size("", text.style, text.text);
+  EXPECT_GT(ts.w, 60.0f);
+  EXPECT_GT(ts.h, 40.0f);
+  EXPECT_GT(sdl_->text_size("", text.style, "Hello\nHello").h, ts.h * 1.5f);
+  text.first = static_cast<std::uint32_t>(l.vertices.size());
+  text.count = 6;
+  const float x = 100, y = 800;
+  const DrawVertex c[4] = {{x, y, 0, 1}, {x + ts.w, y, 1, 1}, {x + ts.w, y + ts.h, 1, 0}, {x, y + ts.h, 0, 0}};
+  for (int i : {0, 1, 2, 0, 2, 3}) l.vertices.push_back(c[i]);
+  l.add(text);
+
+  const eng::Image img = paint(l);
+  EXPECT_COLOR(img, 300, 600, (Rgb{255, 128, 0}));
+  EXPECT_COLOR(img, 300, 610, (Rgb{0, 0, 0}));
+  int white = 0, red = 0;
+  for (float py = y; py < y + ts.h; py += 1)
+    for (float px = x; px < x + ts.w; px += 1) {
+      white += near(at(img, px, py), Rgb{255, 255, 255}, 30);
+      red += near(at(img, px, py), Rgb{255, 0, 0}, 30);
+    }
+  EXPECT_GT(white, 100);
+  EXPECT_GT(red, 100);
+}
+
+TEST_F(Renderer, CanvasesKeepWhatIsDrawnIntoThemAndShowAsPictures) {
+  const int id = sdl_->create_canvas({100, 100});
+  DrawList stroke;
+  quad(stroke, "", 0, 0, 50, 100, {255, 0, 0});  // left half of the canvas, canvas units
+  sdl_->draw_into_canvas(id, stroke);
+  DrawList stroke2;
+  quad(stroke2, "", 50, 50, 50, 50, {0, 0, 255});  // top-right quarter, baked on top
+  sdl_->draw_into_canvas(id, stroke2);
+
+  DrawList l;
+  quad(l, "@canvas:" + std::to_string(id), 300, 300, 200, 200);
+  const eng::Image img = paint(l);
+  EXPECT_COLOR(img, 350, 400, (Rgb{255, 0, 0}));
+  EXPECT_COLOR(img, 450, 450, (Rgb{0, 0, 255}));
+  EXPECT_COLOR(img, 450, 350, (Rgb{0, 0, 0}));
+  sdl_->destroy_canvas(id);
+  DrawList after;
+  quad(after, "@canvas:" + std::to_string(id), 300, 300, 200, 200);
+  const eng::Image gone = paint(after);
+  EXPECT_FALSE(near(at(gone, 350, 400), Rgb{255, 0, 0}));
+}
+
+}  // namespace
