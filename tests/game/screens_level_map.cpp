@@ -8,6 +8,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
 #include "screens/LevelScreen.h"
+#include "screens/MainScreen.h"
 #include "support/driver.h"
 #include "tests/game/screens_files.h"
 #include "tests/game/screens_order_cases.h"
@@ -146,4 +147,29 @@ TEST(LevelMap, PathParticleWalksItsFifteenPointsAndRests) {
   EXPECT_EQ(m.map->Path_Counter, 1);
   m.d.advance(4.0);
   EXPECT_TRUE(p->active());  // the next lap
+}
+
+// What a player does: launch, title, map, a level (a stand-in until it is built), and back home.
+TEST(LevelMap, FromLaunchToALevelAndBackToTheTitle) {
+  Temp_Folder files;
+  Driver d(Screens_Options(files));
+  ASSERT_TRUE(d.launch());
+  d.advance(6.5);
+  ASSERT_EQ(d.top_class(), "MainScreen");
+  d.advance(3.0);
+  d.tap(d.member(&MainScreen::Play_Btn));
+  d.advance(2.5);
+  ASSERT_EQ(d.top_class(), "LevelScreen");
+
+  auto* map = d.find<LevelScreen>();
+  d.tap(map->Level_Thumbs[6]);
+  d.advance(2.5);
+  EXPECT_EQ(d.top_class(), "Decoration_View");
+  d.press_back();
+  d.advance(2.5);
+  ASSERT_EQ(d.top_class(), "LevelScreen");
+  EXPECT_EQ(Selected_Level, 0);
+  d.press_back();
+  d.advance(1.0);
+  EXPECT_EQ(d.top_class(), "MainScreen");
 }

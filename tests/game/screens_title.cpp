@@ -9,6 +9,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
 #include "kit/Setting_Panel.h"
+#include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 #include "support/driver.h"
 #include "tests/game/screens_files.h"
@@ -100,7 +101,9 @@ TEST(TitleScreen, MoreGamesAndPrivacyActOncePerBounce) {
       EXPECT_EQ(static_cast<int>(t.d.engine().url().opened.size()), c.opened * bounce);
     }
     EXPECT_EQ(t.count("Tap_Button.mp3"), 2);
-    if (c.privacy && c.address.empty()) EXPECT_TRUE(t.d.logged("no privacy-policy address set (setting Privacy_URL)"));
+    if (c.privacy && c.address.empty()) {
+      EXPECT_TRUE(t.d.logged("no privacy-policy address set (setting Privacy_URL)"));
+    }
   }
 }
 
@@ -138,4 +141,29 @@ TEST(TitleScreen, BackKeyOpensTheExitPopupWhoseYesEndsTheApp) {
   t.d.tap(hud->Yes_Btn->world_box().center());
   t.d.advance(1.0);
   EXPECT_TRUE(t.d.stage().ended());
+}
+
+// The corner buttons keep the same distance from their screen edge on any screen shape.
+TEST(TitleScreen, EdgeButtonsHugTheirEdgeOnEveryScreen) {
+  const eng::Size screens[] = {{640, 1136}, {1080, 1920}, {1080, 2340}, {1536, 2048}};
+  for (const eng::Size& s : screens) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(s.w)) + "x" + std::to_string(static_cast<int>(s.h)));
+    Temp_Folder files;
+    Driver::Options o = Screens_Options(files);
+    o.device = s;
+    Driver d(o);
+    ASSERT_TRUE(d.launch());
+    d.advance(6.5);
+    auto* title = d.find<MainScreen>();
+    ASSERT_NE(title, nullptr);
+    for (eng::Sprite* b : {title->More_Games_Btn, title->Privacy_Btn}) {
+      EXPECT_NEAR((640.0f - b->world_box().center().x) / Max_ScaleX, 50.0f, 0.1f);
+    }
+    d.advance(3.0);
+    d.tap(title->Play_Btn);
+    d.advance(2.5);
+    auto* map = d.find<LevelScreen>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_NEAR(map->Back_Btn->world_box().center().x / Max_ScaleX, 50.0f, 0.1f);
+  }
 }
