@@ -5,9 +5,10 @@
 //   canvas->draw(*dot);   // a node with no parent, placed at window coordinates
 //   canvas->end();        // what was drawn is now baked into the canvas
 //
-// By default a canvas is the size of the visible window (the design size) with anchor
-// (0.5, 0.5); placed at the window centre, a point drawn at window coordinates (x, y) lands
-// under the window point (x, y). It starts fully transparent and is shown as one quad with the
+// make() gives a canvas the size of the visible window (the design size), anchor (0.5, 0.5),
+// placed at the window centre: a point drawn at window coordinates (x, y) then shows under the
+// window point (x, y). The lists handed to Backend::draw_into_canvas are in canvas units with the
+// origin at the canvas's lower-left corner, which for such a canvas are window coordinates. It starts fully transparent and is shown as one quad with the
 // texture "@canvas:N".
 //
 // Everything baked in is remembered, so the canvas can rebuild its picture if the platform loses

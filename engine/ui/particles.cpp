@@ -1,6 +1,7 @@
 #include "engine/ui/particles.h"
 
 #include <tinyxml2.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -324,7 +325,8 @@ std::string resolve_texture(const ParticleConfig& c, const std::string& file) {
   std::filesystem::create_directories(dir, ec);
   const std::filesystem::path path = dir / name;
   if (!std::filesystem::exists(path, ec)) {
-    const std::filesystem::path tmp = dir / (std::string(name) + ".part");
+    // Written under a name of this process first, so two games starting at once never mix bytes.
+    const std::filesystem::path tmp = dir / (std::string(name) + "." + std::to_string(::getpid()) + ".part");
     std::ofstream out(tmp, std::ios::binary);
     out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     out.close();
