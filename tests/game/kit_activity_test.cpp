@@ -110,8 +110,10 @@ TEST_F(DemoTest, StepCycleHintPickUpLetGoAndFinish) {
   EXPECT_EQ(demo->Progress_Panel->name(), "OPEN");
 
   // While it is held, the HUD cannot be pressed either.
-  d.tap(DEMO_STN->Settings_Btn->world_box().center());
-  d.step();
+  // (a second finger, so the driver's own finger keeps holding the soap)
+  d.engine().input().touch_down(99, DEMO_STN->Settings_Btn->world_box().center());
+  d.engine().input().touch_up(99, DEMO_STN->Settings_Btn->world_box().center());
+  d.step(2);
   EXPECT_FALSE(DEMO_STN->Settings_Open);
   EXPECT_TRUE(demo->Tool_Active) << "lifting another finger does not drop the tool";
 
