@@ -1,5 +1,7 @@
 #include "screens/LevelScreen.h"
 
+#include <cstdio>
+
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
@@ -16,6 +18,13 @@
 namespace act = eng::act;
 
 namespace {
+
+// A numbered asset name from its "%d" format.
+std::string Numbered(const char* format, int n) {
+  char name[96];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
 
 struct Level_Entry {
   const char* scene;
@@ -75,7 +84,7 @@ bool LevelScreen::init() {
   if (!Split_Value_Call()) Default_Value_Show();
 
   for (int n = 1; n <= 9; ++n) {
-    auto thumb = eng::ImageButton::make("LS_Thumb_" + std::to_string(n) + ".png");
+    auto thumb = eng::ImageButton::make(Numbered("LS_Thumb_%d.png", n));
     thumb->set_scale(kThumb_Scale);
     thumb->set_anchor({0.5f, 1.0f});
     thumb->set_press_zoom(false);
@@ -83,7 +92,7 @@ bool LevelScreen::init() {
     thumb->set_position(Thumb_Slots[n]);
     thumb->set_callback([this](eng::ImageButton* b, eng::TouchPhase type) { Level_ThumbClick(b, type); });
     Level_Thumbs[n] = add(std::move(thumb));
-    Thumb_Objects[n] = Level_Thumbs[n]->add(eng::Sprite::make("LS_Thumb__Object_" + std::to_string(n) + ".png"));
+    Thumb_Objects[n] = Level_Thumbs[n]->add(eng::Sprite::make(Numbered("LS_Thumb__Object_%d.png", n)));
   }
 
   // Entries 1 to 9 are nine distinct ids 1 to 9 by now (or the default order).

@@ -1,5 +1,7 @@
 #include "screens/MainScreen.h"
 
+#include <cstdio>
+
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
@@ -14,6 +16,13 @@
 namespace act = eng::act;
 
 namespace {
+
+// A numbered asset name from its "%d" format.
+std::string Numbered(const char* format, int n) {
+  char name[96];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
 
 struct Part_Place {
   eng::Vec2 at;
@@ -105,7 +114,7 @@ bool MainScreen::init() {
   Title_Boy->set_position(120, 222);
   for (int n = 2; n <= 13; ++n) {
     const Part_Place& place = kBoy_Parts[n - 2];
-    eng::Sprite* part = Title_Boy->add(eng::Sprite::make("Main_Char_" + std::to_string(n) + ".png"), place.z);
+    eng::Sprite* part = Title_Boy->add(eng::Sprite::make(Numbered("Main_Char_%d.png", n)), place.z);
     part->set_position(place.at);
     part->set_scale(place.scale);
     Boy_Parts[n - 2] = part;
@@ -183,7 +192,7 @@ void MainScreen::Enter_Move() {
   eng::Random& rnd = eng::Engine::get().random();
   for (std::size_t i = 0; i < Cloud_Sprites.size(); ++i) {
     eng::Sprite* cloud = Cloud_Sprites[i];
-    cloud->set_picture("MS_Cloud_" + std::to_string(i % 2 + 1) + ".png");
+    cloud->set_picture(Numbered("MS_Cloud_%d.png", static_cast<int>(i % 2) + 1));
     const float to_x = static_cast<float>(rnd.uniform_int(1500, 1700));
     const float seconds = static_cast<float>(rnd.uniform_int(25, 50));
     const float back_x = -static_cast<float>(rnd.uniform_int(100, 300));
