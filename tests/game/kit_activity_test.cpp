@@ -258,6 +258,38 @@ TEST_F(DemoTest, ProgressPanelSlidesInAndOut) {
   EXPECT_NEAR(panel->y(), parked.y, 0.01f);
 }
 
+TEST_F(DemoTest, CommonToolDoneSwapsTheFinishedToolForTheNextOne) {
+  Start();
+  at(1.75);
+  eng::Sprite* soap = demo->Soap;
+  eng::Sprite* brush = demo->Brush;
+  const eng::Vec2 soap_home = soap->position(), brush_home = brush->position();
+  // The next tool waits 1000 units out of view.
+  brush->set_position(brush_home + eng::Vec2(1000, 0));
+  brush->set_visible(false);
+  d.touch_down(screen(soap));
+  ASSERT_TRUE(demo->Tool_Active);
+  demo->Reset_Began();
+  const eng::Vec2 cursor = demo->Tool_Cursor->position();
+  const std::size_t sounds = d.sounds().size();
+  const double t = d.time();
+  demo->Commom_Tool_Done(soap, brush);
+  d.advance(0.6);
+  EXPECT_NEAR(demo->Tool_Cursor->x(), cursor.x - 1200.0f, 0.01f) << "the cursor leaves to the left";
+  d.advance(t + 0.9 - d.time());
+  EXPECT_FALSE(brush->visible());
+  d.advance(t + 1.0 - d.time());
+  EXPECT_FALSE(soap->visible());
+  EXPECT_NEAR(soap->x(), soap_home.x + 1000.0f, 0.01f);
+  EXPECT_TRUE(brush->visible());
+  d.advance(t + 1.705 - d.time());
+  EXPECT_NEAR(brush->x(), brush_home.x, 0.01f);
+  EXPECT_EQ(hand()->opacity(), 0);
+  d.advance(0.2);
+  EXPECT_EQ(hand()->opacity(), 255) << "the next hint after 1.71 s";
+  EXPECT_EQ(Count(d.sounds_since(sounds), "Tool_Exit.mp3"), 2u);
+}
+
 TEST_F(DemoTest, TouchDurationHoldsInputOffAndCancelsAnEarlierOne) {
   Start();
   at(1.75);
