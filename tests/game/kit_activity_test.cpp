@@ -194,6 +194,61 @@ TEST_F(DemoTest, InsideALevelTheLastStepLeadsToTheNextScene) {
   EXPECT_EQ(d.top_class(), "LevelScreen");
 }
 
+// The demonstration scene with the ending chosen by the test.
+Scene_End g_ending = Scene_End::Nothing;
+class Ending_Demo : public Demo_Activity {
+ public:
+  Ending_Demo() {
+    Config.End = g_ending;
+    Config.Next_Scene = "LevelScreen";
+  }
+  static std::unique_ptr<Ending_Demo> create() { return Create_Of<Ending_Demo>(); }
+};
+
+TEST(DemoEnding, ViewDoneEndsTheSceneItsConfiguredWay) {
+  struct Case {
+    const char* name;
+    Scene_End end;
+    std::function<void(Driver&)> expect;
+  };
+  const Case cases[] = {
+      {"level complete", Scene_End::Level_Complete,
+       [](Driver& d) {
+         EXPECT_TRUE(DEMO_STN->Complete_Shown);
+         EXPECT_EQ(d.top_class(), "Demo_Activity");
+       }},
+      {"next scene", Scene_End::Next_Scene, [](Driver& d) { EXPECT_EQ(d.top_class(), "LevelScreen"); }},
+      {"pop back to the hub", Scene_End::Pop_Scene,
+       [](Driver& d) {
+         EXPECT_EQ(d.stage().depth(), 1u);
+         EXPECT_EQ(d.top_class(), "Hub");
+       }},
+      {"done button", Scene_End::Done_Button,
+       [](Driver& d) {
+         EXPECT_EQ(DEMO_STN->Done_Btn->opacity(), 255);
+         EXPECT_FALSE(DEMO_STN->Complete_Shown);
+         EXPECT_EQ(d.top_class(), "Demo_Activity");
+       }},
+      {"nothing", Scene_End::Nothing, [](Driver& d) { EXPECT_EQ(d.top_class(), "Demo_Activity"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Driver d;
+    d.start(std::make_unique<eng::Scene>("Hub"));
+    g_ending = c.end;
+    auto scene = std::make_unique<eng::Scene>("Demo_Activity");
+    Ending_Demo* demo = scene->add(Ending_Demo::create());
+    d.stage().push(std::move(scene));
+    d.step();
+    demo->View_Done();
+    const std::size_t sounds = d.sounds().size();
+    d.advance(0.3);
+    EXPECT_EQ(Count(d.sounds_since(sounds), "View_Done_Particle.mp3"), 1u);
+    d.advance(2.5);
+    c.expect(d);
+  }
+}
+
 TEST_F(DemoTest, TouchesAreIgnoredWhileSomethingElseIsGoingOn) {
   struct Case {
     const char* name;
