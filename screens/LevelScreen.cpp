@@ -116,8 +116,8 @@ bool LevelScreen::init() {
   auto menu = eng::Menu::make();
   menu->set_position(50 - Max_Gap_WIDTH, Max_Gap_HEIGHT + 940);
   Back_Menu = add(std::move(menu), 1);
-  Back_Btn = Back_Menu->add_item(
-      eng::MenuItem::make("BT_Previous.png", "BT_Previous.png", [this](eng::MenuItem* b) { Back_Button_Click(b); }));
+  Back_Btn = Back_Menu->add_item(eng::MenuItem::make("BT_Previous.png", "BT_Previous.png",
+                                                     [this](eng::MenuItem* b) { Back_Button_Click(b); }));
   Back_Btn->set_scale(Item_Scale);
 
   Select_Particle = add(eng::ParticleSystem::make("Tool_Complete.plist"), 1);
@@ -196,9 +196,10 @@ void LevelScreen::Back_Button_Click(eng::MenuItem* sender) {
   Touch_Disable();
   Play_Effect("Tap_Button.mp3");
   eng::Node* button = sender ? static_cast<eng::Node*>(sender) : Back_Btn;
-  button->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale), act::delay(0.2f),
-                       act::call([] {
-                         eng::Engine::get().stage().replace(Make_Scene("MainScreen"), eng::Transition::Fade, 0.3f);
+  button->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale),
+                       act::delay(0.2f), act::call([] {
+                         eng::Engine::get().stage().replace(Make_Scene("MainScreen"), eng::Transition::Fade,
+                                                            0.3f);
                        })));
 }
 
@@ -212,14 +213,15 @@ void LevelScreen::onKeyReleased(int key) {
 
 void LevelScreen::Random_Effect() {
   const int id = eng::Engine::get().random().uniform_int(1, 9);
-  Level_Thumbs[id]->run(act::seq(act::rotate_to(1.0f, 3.0f), act::rotate_to(1.0f, -3.0f), act::rotate_to(0.5f, 0.0f),
-                                 act::call([this] { Random_Effect(); })));
+  Level_Thumbs[id]->run(act::seq(act::rotate_to(1.0f, 3.0f), act::rotate_to(1.0f, -3.0f),
+                                 act::rotate_to(0.5f, 0.0f), act::call([this] { Random_Effect(); })));
 }
 
 void LevelScreen::Object_Action() {
   auto squash = [](int times, float rest) {
-    return act::forever(act::seq(
-        act::repeat(act::seq(act::scale_to(0.13f, 1.0f, 0.9f), act::scale_to(0.13f, 1.0f)), times), act::delay(rest)));
+    return act::forever(
+        act::seq(act::repeat(act::seq(act::scale_to(0.13f, 1.0f, 0.9f), act::scale_to(0.13f, 1.0f)), times),
+                 act::delay(rest)));
   };
   Thumb_Objects[9]->run(squash(4, 3.0f));
   Thumb_Objects[5]->run(squash(5, 6.0f));
@@ -227,16 +229,16 @@ void LevelScreen::Object_Action() {
   Thumb_Objects[2]->run(act::forever(act::seq(act::jump_by(1.0f, {0.0f, 0.0f}, 80.0f, 3), act::delay(5.0f))));
 
   const eng::Vec2 home = Thumb_Objects[1]->position();
-  Thumb_Objects[1]->run(act::forever(act::seq(
-      act::together(act::move_by(1.0f, {0.0f, 200.0f}), act::scale_to(1.0f, 0.6f)),
-      act::together(act::scale_to(1.0f, 0.0f), act::move_by(1.0f, {0.0f, 35.0f})), act::delay(1.0f),
-      act::place(home), act::back_out(act::scale_to(0.5f, 1.0f)), act::delay(5.0f))));
+  Thumb_Objects[1]->run(act::forever(
+      act::seq(act::together(act::move_by(1.0f, {0.0f, 200.0f}), act::scale_to(1.0f, 0.6f)),
+               act::together(act::scale_to(1.0f, 0.0f), act::move_by(1.0f, {0.0f, 35.0f})), act::delay(1.0f),
+               act::place(home), act::back_out(act::scale_to(0.5f, 1.0f)), act::delay(5.0f))));
 
-  Thumb_Objects[3]->run(act::forever(act::seq(
-      act::together(act::move_by(0.5f, {-50.0f, -50.0f}), act::rotate_to(0.5f, -10.0f)),
-      act::together(act::move_by(0.5f, {50.0f, 50.0f}), act::rotate_to(0.5f, 0.0f)),
-      act::together(act::move_by(0.5f, {110.0f, -50.0f}), act::rotate_to(0.5f, 10.0f)),
-      act::together(act::move_by(0.5f, {-110.0f, 50.0f}), act::rotate_to(0.5f, 0.0f)))));
+  Thumb_Objects[3]->run(act::forever(
+      act::seq(act::together(act::move_by(0.5f, {-50.0f, -50.0f}), act::rotate_to(0.5f, -10.0f)),
+               act::together(act::move_by(0.5f, {50.0f, 50.0f}), act::rotate_to(0.5f, 0.0f)),
+               act::together(act::move_by(0.5f, {110.0f, -50.0f}), act::rotate_to(0.5f, 10.0f)),
+               act::together(act::move_by(0.5f, {-110.0f, 50.0f}), act::rotate_to(0.5f, 0.0f)))));
 
   Thumb_Objects[4]->run(act::forever(act::seq(
       act::repeat(act::seq(act::move_by(0.2f, {-50.0f, 0.0f}), act::move_by(0.2f, {50.0f, 0.0f})), 3),

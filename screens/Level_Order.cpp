@@ -83,12 +83,18 @@ Order_Parse Parse_Level_Order(std::string_view text) {
 
 const char* Order_Verdict_Name(Order_Verdict v) {
   switch (v) {
-    case Order_Verdict::Valid: return "valid";
-    case Order_Verdict::Forbidden_Byte: return "forbidden byte";
-    case Order_Verdict::Too_Many_Entries: return "too many entries";
-    case Order_Verdict::Repeated_Entry: return "repeated entry";
-    case Order_Verdict::Unreadable_Entry: return "unreadable entry";
-    case Order_Verdict::Out_Of_Range: return "entry out of range";
+    case Order_Verdict::Valid:
+      return "valid";
+    case Order_Verdict::Forbidden_Byte:
+      return "forbidden byte";
+    case Order_Verdict::Too_Many_Entries:
+      return "too many entries";
+    case Order_Verdict::Repeated_Entry:
+      return "repeated entry";
+    case Order_Verdict::Unreadable_Entry:
+      return "unreadable entry";
+    case Order_Verdict::Out_Of_Range:
+      return "entry out of range";
   }
   return "?";
 }

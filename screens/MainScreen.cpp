@@ -168,16 +168,19 @@ void MainScreen::Enter_Effect() {
 
   eng::Sprite* title = Title;
   title->set_visible(true);
-  title->run(act::seq(act::back_out(act::move_by(1.0f, {0.0f, -1000.0f})), act::call([title] {
-    auto sway = act::seq(act::rotate_to(1.0f, -6.0f), act::rotate_to(1.0f, 6.0f), act::rotate_to(0.5f, 0.0f));
-    title->run(act::forever(act::seq(act::delay(1.0f), act::jump_by(1.0f, {0.0f, 0.0f}, 50.0f, 2),
-                                     act::delay(1.0f), act::repeat(sway, 3))));
-  })));
+  title->run(act::seq(
+      act::back_out(act::move_by(1.0f, {0.0f, -1000.0f})), act::call([title] {
+        auto sway =
+            act::seq(act::rotate_to(1.0f, -6.0f), act::rotate_to(1.0f, 6.0f), act::rotate_to(0.5f, 0.0f));
+        title->run(act::forever(act::seq(act::delay(1.0f), act::jump_by(1.0f, {0.0f, 0.0f}, 50.0f, 2),
+                                         act::delay(1.0f), act::repeat(sway, 3))));
+      })));
 
   eng::Sprite* play = Play_Btn;
   play->run(act::seq(act::delay(1.5f), act::call([] { Play_Effect("Button_Scale.mp3"); }),
                      act::scale_to(0.5f, 0.65f), act::call([play] {
-                       play->run(act::forever(act::seq(act::scale_to(1.0f, 0.6f), act::scale_to(1.0f, 0.65f))));
+                       play->run(
+                           act::forever(act::seq(act::scale_to(1.0f, 0.6f), act::scale_to(1.0f, 0.65f))));
                      })));
 
   auto pop_in = [](eng::Sprite* button, float wait) {
@@ -197,15 +200,17 @@ void MainScreen::Enter_Move() {
     const float seconds = static_cast<float>(rnd.uniform_int(25, 50));
     const float back_x = -static_cast<float>(rnd.uniform_int(100, 300));
     const float back_y = static_cast<float>(rnd.uniform_int(600, 1100));
-    cloud->run(act::forever(act::seq(act::move_to(seconds, {to_x, cloud->y()}), act::place({back_x, back_y}))));
+    cloud->run(
+        act::forever(act::seq(act::move_to(seconds, {to_x, cloud->y()}), act::place({back_x, back_y}))));
   }
 
   for (eng::Sprite* tyre : Bus_Tyres) tyre->run(act::repeat(act::rotate_by(0.5f, 360.0f), 4));
 
-  Title_Bus->run(act::seq(act::move_by(2.0f, {500.0f, 0.0f}),
-                          act::together(act::scale_to(0.2f, Item_Scale - 0.145f, kBus_Scale), act::rotate_by(0.2f, 1.0f)),
-                          act::together(act::scale_to(0.2f, kBus_Scale), act::rotate_by(0.2f, -1.0f)),
-                          act::call([this] { Boy_Action(); })));
+  Title_Bus->run(act::seq(
+      act::move_by(2.0f, {500.0f, 0.0f}),
+      act::together(act::scale_to(0.2f, Item_Scale - 0.145f, kBus_Scale), act::rotate_by(0.2f, 1.0f)),
+      act::together(act::scale_to(0.2f, kBus_Scale), act::rotate_by(0.2f, -1.0f)),
+      act::call([this] { Boy_Action(); })));
 }
 
 void MainScreen::Boy_Action() {
@@ -235,10 +240,11 @@ void MainScreen::Bus_Action() {
                       })));
   } else {
     // The horn sounds on every second pass, never on the first drive-off.
-    bus->run(act::forever(act::seq(act::move_to(8.0f, {1700.0f, y}), act::place({-500.0f, y}), act::call([bus] {
-      bus->set_tag(bus->tag() + 1);
-      if (bus->tag() % 2 == 0) Play_Effect("Bus_Horn.mp3");
-    }))));
+    bus->run(
+        act::forever(act::seq(act::move_to(8.0f, {1700.0f, y}), act::place({-500.0f, y}), act::call([bus] {
+                                bus->set_tag(bus->tag() + 1);
+                                if (bus->tag() % 2 == 0) Play_Effect("Bus_Horn.mp3");
+                              }))));
   }
   Keep_Tyres_Turning();
 }
@@ -289,9 +295,11 @@ void MainScreen::onTouchesBegan(const eng::Touch& touch) {
     if (Setting_Panel* hud = MS_STN.get()) hud->Icon_Hide();
     Play_Btn->stop_all_actions();
     Play_Btn->set_scale(0.6f);
-    Play_Btn->run(act::seq(act::scale_to(0.15f, 0.55f), act::scale_to(0.15f, 0.6f), act::delay(1.0f), act::call([] {
-      eng::Engine::get().stage().replace(Make_Scene("LevelScreen"), eng::Transition::TileFadeTopRight, 1.0f);
-    })));
+    Play_Btn->run(
+        act::seq(act::scale_to(0.15f, 0.55f), act::scale_to(0.15f, 0.6f), act::delay(1.0f), act::call([] {
+                   eng::Engine::get().stage().replace(Make_Scene("LevelScreen"),
+                                                      eng::Transition::TileFadeTopRight, 1.0f);
+                 })));
     return;
   }
   if (More_Games_Btn->bounding_box().contains(at) && !More_Games_Btn->is_running_action()) {

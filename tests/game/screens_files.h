@@ -14,8 +14,8 @@ inline Driver::Options Screens_Options(const Temp_Folder& folder) {
   c.duration = -1.0f;
   c.life = 0.5f;
   c.speed = 50.0f;
-  for (const char* name : {"PlayParticle.plist", "Tool_Complete.plist", "Level_Object_Particle.plist",
-                           "sleeping_node.plist"}) {
+  for (const char* name :
+       {"PlayParticle.plist", "Tool_Complete.plist", "Level_Object_Particle.plist", "sleeping_node.plist"}) {
     folder.write(name, eng::write_particle_config(c));
   }
   Driver::Options o;

@@ -57,7 +57,8 @@ TEST(LevelMap, OpeningTheMapResetsTheLevelAndAsksTheHost) {
   EXPECT_EQ(Minigame_Level, -1);
   EXPECT_EQ(m.d.host().count("Show_Level_call"), 1u);
   EXPECT_EQ(m.d.host().count("Screen_View_Name"), 1u);
-  EXPECT_EQ(m.d.host().calls_to("Screen_View_Name").front().args.at(0), host::Value(std::string("LevelScreen")));
+  EXPECT_EQ(m.d.host().calls_to("Screen_View_Name").front().args.at(0),
+            host::Value(std::string("LevelScreen")));
 
   // The ad clock runs while the map is shown.
   Second_CNT = 0.0f;

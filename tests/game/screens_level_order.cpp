@@ -32,9 +32,15 @@ TEST(LevelOrder, ArbitraryBytesAlwaysGiveAPermutation) {
         const std::size_t at = rng() % text.size();
         const char b = alphabet[rng() % alphabet.size()];
         switch (rng() % 3) {
-          case 0: text[at] = b; break;
-          case 1: text.insert(text.begin() + static_cast<long>(at), b); break;
-          default: text.erase(at, 1); break;
+          case 0:
+            text[at] = b;
+            break;
+          case 1:
+            text.insert(text.begin() + static_cast<long>(at), b);
+            break;
+          default:
+            text.erase(at, 1);
+            break;
         }
       }
     } else {

@@ -32,8 +32,14 @@ inline const std::vector<Order_Case>& Order_Cases() {
       {"same id written twice differently", "09,1,2,4,3,5,6,8,9", kDefault, false},
       {"eight entries", "1,2,3,4,5,6,7,8", kDefault, false},
       {"letter", "9,1,2,4,3,5,6,8,7a", kDefault, false},
-      {"minus sign U+2212", "9,1,2,4,3,5,6,8,\xE2\x88\x92" "7", kDefault, false},
-      {"right double quote U+201D", "\xE2\x80\x9D" "9,1,2,4,3,5,6,8,7", kDefault, false},
+      {"minus sign U+2212",
+       "9,1,2,4,3,5,6,8,\xE2\x88\x92"
+       "7",
+       kDefault, false},
+      {"right double quote U+201D",
+       "\xE2\x80\x9D"
+       "9,1,2,4,3,5,6,8,7",
+       kDefault, false},
       {"zero", "0,1,2,3,4,5,6,7,8", kDefault, false},
       {"ten", "10,1,2,3,4,5,6,7,8", kDefault, false},
       {"empty", "", kDefault, false},
