@@ -2,7 +2,10 @@
 // through the SDL software renderer next to a raw SDL_RenderGeometry batch of the same quads.
 // Reports; asserts nothing.
 //
-//   frame_bench [--steps N] [--scene NAME]... [--device WxH]
+//   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl]
+//
+// --gl paints through OpenGL on SDL's offscreen video driver instead (no display needed either),
+// which is what a window on a desktop uses.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "bridge/builtin_host.h"
 #include "desktop/program.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -50,17 +54,20 @@ int main(int argc, char** argv) {
   int steps = 600;
   std::vector<std::string> only;
   eng::Size device{640, 1136};
+  bool gl = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
       steps = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--scene" && i + 1 < argc) {
       only.emplace_back(argv[++i]);
+    } else if (a == "--gl") {
+      gl = true;
     } else if (a == "--device" && i + 1 < argc) {
       int w = 0, h = 0;
       if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 15 && h > 15) device = {float(w), float(h)};
     } else {
-      std::fprintf(stderr, "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH]\n");
+      std::fprintf(stderr, "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl]\n");
       return 2;
     }
   }
@@ -69,8 +76,15 @@ int main(int argc, char** argv) {
   // ---- start-up to first frame ----
   const auto boot = Clock::now();
   eng::SdlBackendConfig bc;
-  bc.headless = true;
+  bc.headless = !gl;
   bc.device = device;
+  if (gl) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    bc.render_driver = "opengl";
+    bc.vsync = false;  // otherwise we would time the display's refresh
+    bc.exact_window = true;
+    bc.audio = std::make_unique<eng::SilentAudio>();
+  }
   std::string why;
   auto backend = eng::SdlBackend::make(std::move(bc), &why);
   if (!backend) {

@@ -718,7 +718,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     const float aspect = config.design.w / config.design.h;
     Size want = config.device.value_or(Size{std::floor(usable.h * 0.9f * aspect), std::floor(usable.h * 0.9f)});
     // A device larger than the display gets a smaller window of the same shape.
-    float shrink = std::min({1.0f, usable.w * 0.95f / want.w, usable.h * 0.95f / want.h});
+    float shrink = config.exact_window ? 1.0f : std::min({1.0f, usable.w * 0.95f / want.w, usable.h * 0.95f / want.h});
     int ww = std::max(1, static_cast<int>(want.w * shrink));
     int wh = std::max(1, static_cast<int>(want.h * shrink));
     im.window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,

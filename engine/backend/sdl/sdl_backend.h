@@ -23,6 +23,8 @@ struct SdlBackendConfig {
   std::optional<Size> device;
   std::string title = "Tobrella";
   bool vsync = true;
+  // The window is exactly `device` pixels even if the display is smaller (benchmarks).
+  bool exact_window = false;
   // "" = SDL's choice; otherwise an SDL render driver name ("software", "opengl", ...).
   std::string render_driver;
   // The audio the engine will use. Null: SDL2_mixer for a window, silence when headless.
