@@ -105,43 +105,61 @@ class Program : public ::testing::Test {
   std::string err_;
 };
 
-TEST_F(Program, AScriptPlaysFromTheLoadingScreenToTheLevelMapAndTheEventsTellTheStory) {
-  // Loading screen for 5 s, the title screen; its play button sits at (150, 80).
-  const auto ev = play("to_map",
+TEST_F(Program, AScriptPlaysFromTheLoadingScreenIntoALevelAndTheEventsTellTheStory) {
+  // Loading screen for 5 s, the title screen (its play button sits at (150, 80)), the level map
+  // with the wake-up level put first by the host's level order, the wake-up scene.
+  const auto ev = play("to_level",
                        "wait 9   # the title has settled\n"
                        "tap 150 80\n"
                        "wait 3\n"
-                       "quit\n");
+                       "tap 226 993  # the first thumbnail of the map\n"
+                       "wait 2\n"
+                       "quit\n",
+                       {"--level-order", "9,1,2,3,4,5,6,7,8"});
   ASSERT_FALSE(ev.empty());
   std::vector<std::string> scenes;
-  long main_at = -1, map_at = -1, tap_at = -1, sparkle_at = -1;
-  bool music = false;
+  std::vector<long> taps;
+  long main_at = -1, map_at = -1, level_at = -1, alarm_at = -1;
+  std::vector<long> sparkles;
+  bool music = false, order_asked = false;
   for (const std::string& e : ev) {
+    ASSERT_FALSE(field(e, "t").empty()) << e;
     const long step = std::stol(field(e, "step"));
-    EXPECT_EQ(field(e, "t"), field(e, "t"));  // every line has a time
     const std::string kind = field(e, "kind");
+    const std::string cls = field(e, "class");
     if (kind == "scene") {
-      scenes.push_back(field(e, "op") + " " + field(e, "class"));
-      if (field(e, "class") == "MainScreen") main_at = step;
-      if (field(e, "class") == "LevelScreen") map_at = step;
+      scenes.push_back(field(e, "op") + " " + cls);
+      if (cls == "MainScreen") main_at = step;
+      if (cls == "LevelScreen") map_at = step;
+      if (cls == "WakeUp_View") level_at = step;
     } else if (kind == "music") {
       music = field(e, "file") == "MainBgSound.mp3" && field(e, "loop") == "true";
     } else if (kind == "touch" && field(e, "phase") == "began") {
-      tap_at = step;
-      EXPECT_EQ(field(e, "x"), "150");
-      EXPECT_EQ(field(e, "y"), "80");
+      taps.push_back(step);
     } else if (kind == "sound" && field(e, "file") == "Sparkle.mp3") {
-      sparkle_at = step;
+      sparkles.push_back(step);
+    } else if (kind == "sound" && field(e, "file") == "AlarmSound.mp3" && alarm_at < 0) {
+      alarm_at = step;
+    } else if (kind == "host" && field(e, "method") == "Show_Level_call") {
+      order_asked = e.find("\"result\":\"9,1,2,3,4,5,6,7,8\"") != std::string::npos;
     }
   }
-  EXPECT_EQ(scenes, (std::vector<std::string>{"run Loading_Screen", "replace MainScreen", "replace LevelScreen"}));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"run Loading_Screen", "replace MainScreen", "replace LevelScreen",
+                                              "replace WakeUp_View"}));
   EXPECT_TRUE(music);
-  EXPECT_EQ(main_at, 300);        // exactly 5 s of loading
-  EXPECT_EQ(tap_at, 9 * 60 + 1);  // the step after 9 s of waiting
-  EXPECT_EQ(sparkle_at, tap_at);  // the play button answers at once
-  EXPECT_GT(map_at, tap_at);
-  // The program quits after 9 s + the tap's step + 3 s.
-  EXPECT_EQ(std::stol(field(ev.back(), "step")) <= 9 * 60 + 1 + 3 * 60, true);
+  EXPECT_TRUE(order_asked);
+  EXPECT_EQ(main_at, 300);  // exactly 5 s of loading
+  // Each tap lands in the step after its wait; the play button sparkles as the finger touches it,
+  // the thumbnail (a button) as the finger lifts, one step later.
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_EQ(taps[0], 9 * 60 + 1);
+  EXPECT_EQ(taps[1], taps[0] + 1 + 3 * 60);
+  EXPECT_EQ(sparkles, (std::vector<long>{taps[0], taps[1] + 1}));
+  EXPECT_GT(map_at, taps[0]);
+  EXPECT_LT(map_at, taps[1]);
+  EXPECT_EQ(level_at, sparkles[1] + 60);  // the map waits a second before it hands over
+  EXPECT_GT(alarm_at, level_at);      // the alarm clock rings in the wake-up scene
+  EXPECT_LE(std::stol(field(ev.back(), "step")), taps[1] + 1 + 2 * 60);
 }
 
 TEST_F(Program, ARecordedSessionReplaysToTheSameEventsStepForStep) {
