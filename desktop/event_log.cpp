@@ -25,6 +25,12 @@ JsonLine& JsonLine::add(const char* k, double number) {
   return *this;
 }
 
+JsonLine& JsonLine::add(const char* k, float number) {
+  key(k);
+  body_ += std::isfinite(number) ? exact(number) : "null";
+  return *this;
+}
+
 JsonLine& JsonLine::add(const char* k, std::int64_t number) {
   key(k);
   body_ += std::to_string(number);
@@ -102,7 +108,7 @@ void EventAudio::play_music(const std::string& file, bool loop) {
 }
 
 void EventAudio::set_music_volume(float v) {
-  log_.write("volume", [&](JsonLine& j) { j.add("target", "music").add("value", static_cast<double>(v)); });
+  log_.write("volume", [&](JsonLine& j) { j.add("target", "music").add("value", v); });
   inner_->set_music_volume(v);
 }
 
@@ -123,7 +129,7 @@ void EventAudio::stop_all_effects() {
 }
 
 void EventAudio::set_effects_volume(float v) {
-  log_.write("volume", [&](JsonLine& j) { j.add("target", "effects").add("value", static_cast<double>(v)); });
+  log_.write("volume", [&](JsonLine& j) { j.add("target", "effects").add("value", v); });
   inner_->set_effects_volume(v);
 }
 

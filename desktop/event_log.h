@@ -19,6 +19,8 @@ class JsonLine {
   JsonLine& add(const char* key, const std::string& text);
   JsonLine& add(const char* key, const char* text) { return add(key, std::string(text)); }
   JsonLine& add(const char* key, double number);
+  // Floats are written as the shortest text that reads back as the same float.
+  JsonLine& add(const char* key, float number);
   JsonLine& add(const char* key, std::int64_t number);
   JsonLine& add(const char* key, std::uint64_t number) { return add(key, static_cast<std::int64_t>(number)); }
   JsonLine& add(const char* key, int number) { return add(key, static_cast<std::int64_t>(number)); }

@@ -73,7 +73,11 @@ void add_ad_frames(eng::DrawList& list, const std::vector<BuiltinHost::Frame>& f
     eng::TextStyle style;
     style.size = std::clamp(r.size.h * 0.3f, 12.0f, 40.0f);
     style.fill = eng::kWhite;
-    const eng::Size ts = backend.text_size("", style, f.label);
+    eng::Size ts = backend.text_size("", style, f.label);
+    if (ts.w > r.size.w * 0.9f && ts.w > 0.0f) {
+      style.size *= r.size.w * 0.9f / ts.w;  // small frames get a smaller label
+      ts = backend.text_size("", style, f.label);
+    }
     const eng::Vec2 m = r.center();
     const eng::DrawVertex t[4] = {
         {m.x - ts.w / 2, m.y - ts.h / 2, 0, 1, 255, 255, 255, 255},
@@ -279,8 +283,7 @@ int run(const Options& o) {
   });
   engine->input().on_touch = [&events](const char* phase, const eng::Touch& t) {
     events.write("touch", [&](JsonLine& j) {
-      j.add("phase", phase).add("id", t.id).add("x", static_cast<double>(t.location.x)).add("y",
-                                                                                          static_cast<double>(t.location.y));
+      j.add("phase", phase).add("id", t.id).add("x", t.location.x).add("y", t.location.y);
     });
   };
   engine->input().on_key = [&events](int code) { events.write("key", [&](JsonLine& j) { j.add("code", code); }); };

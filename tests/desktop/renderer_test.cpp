@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
@@ -20,11 +21,17 @@ struct Rgb {
   int r, g, b;
 };
 
-class Renderer : public ::testing::Test {
+// Each test runs on the software renderer (screenshots, headless runs) and on OpenGL through
+// SDL's offscreen video driver (what a window uses), where that is available.
+enum class Driver { Software, OpenGL };
+
+class Renderer : public ::testing::TestWithParam<Driver> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tb_renderer_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    dir_ = fs::temp_directory_path() / ("tb_renderer_" + std::to_string(::getpid()) + "_" + name);
     fs::create_directories(dir_);
     // Pictures the tests draw: solid green, and a stencil whose left half is opaque and right
     // half faint (alpha 100).
@@ -36,10 +43,21 @@ class Renderer : public ::testing::Test {
     ASSERT_TRUE(eng::save_png(half, (dir_ / "half.png").string()));
 
     eng::SdlBackendConfig bc;
-    bc.headless = true;
+    bc.headless = GetParam() == Driver::Software;
+    if (GetParam() == Driver::OpenGL) {
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      bc.device = eng::Size{640, 1136};
+      bc.exact_window = true;
+      bc.vsync = false;
+      bc.render_driver = "opengl";
+      bc.audio = std::make_unique<eng::SilentAudio>();
+    }
     std::string why;
     auto backend = eng::SdlBackend::make(std::move(bc), &why);
+    if (!backend && GetParam() == Driver::OpenGL) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
     ASSERT_TRUE(backend) << why;
+    if (GetParam() == Driver::OpenGL && backend->renderer_name() != "opengl")
+      GTEST_SKIP() << "offscreen rendering fell back to " << backend->renderer_name();
     sdl_ = backend.get();
     eng::EngineConfig ec;
     ec.resource_paths = {dir_.string()};
@@ -48,6 +66,7 @@ class Renderer : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     eng::set_log_to_stderr(true);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -99,7 +118,7 @@ class Renderer : public ::testing::Test {
                                   << "," << got_.b;                                                    \
   } while (0)
 
-TEST_F(Renderer, PaintsColouredAndTexturedQuadsWithYUpAndAPlaceholderForMissingPictures) {
+TEST_P(Renderer, PaintsColouredAndTexturedQuadsWithYUpAndAPlaceholderForMissingPictures) {
   DrawList l;
   quad(l, "", 10, 10, 100, 100, {255, 0, 0});
   quad(l, "green.png", 200, 10, 100, 100);
@@ -121,7 +140,7 @@ TEST_F(Renderer, PaintsColouredAndTexturedQuadsWithYUpAndAPlaceholderForMissingP
   EXPECT_EQ(sdl_->missing_pictures(), 1u);
 }
 
-TEST_F(Renderer, AdditiveQuadsBrightenWhatIsBeneath) {
+TEST_P(Renderer, AdditiveQuadsBrightenWhatIsBeneath) {
   DrawList l;
   quad(l, "", 100, 100, 200, 200, {100, 0, 0});
   quad(l, "", 100, 100, 200, 200, {100, 0, 0}, 255, true);
@@ -129,7 +148,7 @@ TEST_F(Renderer, AdditiveQuadsBrightenWhatIsBeneath) {
   EXPECT_COLOR(img, 200, 200, (Rgb{200, 0, 0}));
 }
 
-TEST_F(Renderer, ClipsNestAndPopBack) {
+TEST_P(Renderer, ClipsNestAndPopBack) {
   DrawList l;
   DrawCmd outer = cmd(DrawCmd::Kind::ClipPush);
   outer.clip = eng::Rect(0, 0, 300, 300);
@@ -150,7 +169,7 @@ TEST_F(Renderer, ClipsNestAndPopBack) {
   EXPECT_COLOR(img, 620, 1020, (Rgb{0, 0, 255}));
 }
 
-TEST_F(Renderer, MaskShowsContentOnlyWhereTheStencilPassesTheThreshold) {
+TEST_P(Renderer, MaskShowsContentOnlyWhereTheStencilPassesTheThreshold) {
   struct Case {
     float threshold;
     bool faint_half_shows;
@@ -174,7 +193,7 @@ TEST_F(Renderer, MaskShowsContentOnlyWhereTheStencilPassesTheThreshold) {
   }
 }
 
-TEST_F(Renderer, LinesAndLabelsLeaveInk) {
+TEST_P(Renderer, LinesAndLabelsLeaveInk) {
   DrawList l;
   DrawCmd line = cmd(DrawCmd::Kind::Lines);
   line.first = 0;
@@ -214,7 +233,7 @@ TEST_F(Renderer, LinesAndLabelsLeaveInk) {
   EXPECT_GT(red, 100);
 }
 
-TEST_F(Renderer, CanvasesKeepWhatIsDrawnIntoThemAndShowAsPictures) {
+TEST_P(Renderer, CanvasesKeepWhatIsDrawnIntoThemAndShowAsPictures) {
   const int id = sdl_->create_canvas({100, 100});
   DrawList stroke;
   quad(stroke, "", 0, 0, 50, 100, {255, 0, 0});  // left half of the canvas, canvas units
@@ -235,5 +254,33 @@ TEST_F(Renderer, CanvasesKeepWhatIsDrawnIntoThemAndShowAsPictures) {
   const eng::Image gone = paint(after);
   EXPECT_FALSE(near(at(gone, 350, 400), Rgb{255, 0, 0}));
 }
+
+TEST_P(Renderer, CanvasesComeBackWhenTheirRenderTargetsAreLost) {
+  const int id = sdl_->create_canvas({100, 100});
+  DrawList first;
+  quad(first, "", 0, 0, 50, 50, {255, 0, 0});
+  sdl_->draw_into_canvas(id, first);
+  // Enough small dots to make the canvas save its pixels and start a new list of strokes.
+  DrawList dots;
+  for (int i = 0; i < 12000; ++i) quad(dots, "", 60 + (i % 30), 60 + (i / 400), 1, 1, {0, 255, 0});
+  sdl_->draw_into_canvas(id, dots);
+  DrawList last;
+  quad(last, "", 50, 0, 50, 50, {0, 0, 255});
+  sdl_->draw_into_canvas(id, last);
+
+  sdl_->render_targets_lost(true);
+  DrawList l;
+  quad(l, "@canvas:" + std::to_string(id), 0, 0, 100, 100);
+  const eng::Image img = paint(l);
+  EXPECT_COLOR(img, 25, 25, (Rgb{255, 0, 0}));  // from before the save point
+  EXPECT_COLOR(img, 75, 25, (Rgb{0, 0, 255}));  // drawn after it
+  EXPECT_COLOR(img, 70, 70, (Rgb{0, 255, 0}));
+  EXPECT_COLOR(img, 25, 75, (Rgb{0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Renderer, ::testing::Values(Driver::Software, Driver::OpenGL),
+                         [](const ::testing::TestParamInfo<Driver>& i) {
+                           return i.param == Driver::Software ? "software" : "opengl";
+                         });
 
 }  // namespace

@@ -946,6 +946,13 @@ void SdlBackend::finish() {
   SDL_RenderReadPixels(impl_->renderer.get(), &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
 }
 
+void SdlBackend::render_targets_lost(bool wipe) {
+  if (wipe)
+    for (auto& [id, c] : impl_->canvases)
+      if (c.texture) impl_->clear_target(c.texture.get());
+  impl_->rebuild_canvases(false);
+}
+
 std::size_t SdlBackend::missing_pictures() const { return impl_->missing; }
 
 // ---- images -------------------------------------------------------------------------------

@@ -88,6 +88,10 @@ class SdlBackend : public Backend {
   // Waits until the renderer has finished what was submitted (GL finish, nothing for software).
   void finish();
 
+  // What SDL_RENDER_TARGETS_RESET does: every canvas is painted again from its saved pixels and
+  // the strokes drawn since. `wipe` first clears them, as a platform that lost them would.
+  void render_targets_lost(bool wipe);
+
   // Texture lookups that missed (placeholder shown) since start.
   std::size_t missing_pictures() const;
 
