@@ -18,9 +18,9 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
-#include "engine/backend/sdl/sdl_audio.h"
 #include "bridge/builtin_host.h"
 #include "desktop/program.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -31,7 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 struct Stats {
   double median = 0, worst = 0;
@@ -105,10 +107,11 @@ int main(int argc, char** argv) {
   std::printf("frame benchmark: %d steps a scene, %gx%g, renderer %s, assets %s\n", steps,
               static_cast<double>(device.w), static_cast<double>(device.h), sdl->renderer_name().c_str(),
               ec.resource_paths.empty() ? "(none: placeholders)" : ec.resource_paths.front().c_str());
-  std::printf("times in ms per step: update = one 1/60 s step; draw = building the draw list and painting it;\n"
-              "raw = one SDL_RenderGeometry call per texture run of the same quads, converted beforehand\n\n");
-  std::printf("%-22s %6s %8s %8s %8s %8s %8s %8s %7s  %s\n", "scene", "quads", "upd med", "upd max", "draw med",
-              "draw max", "raw med", "raw max", "ratio", "top at end");
+  std::printf(
+      "times in ms per step: update = one 1/60 s step; draw = building the draw list and painting it;\n"
+      "raw = one SDL_RenderGeometry call per texture run of the same quads, converted beforehand\n\n");
+  std::printf("%-22s %6s %8s %8s %8s %8s %8s %8s %7s  %s\n", "scene", "quads", "upd med", "upd max",
+              "draw med", "draw max", "raw med", "raw max", "ratio", "top at end");
 
   std::vector<std::string> scenes = only.empty() ? Registered_Scenes() : only;
   for (const std::string& name : scenes) {
@@ -143,8 +146,8 @@ int main(int argc, char** argv) {
     }
     const Stats u = stats(upd), d = stats(draw), r = stats(raw);
     const eng::Scene* top = engine->stage().top();
-    std::printf("%-22s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f  %s\n", name.c_str(), quads, u.median, u.worst,
-                d.median, d.worst, r.median, r.worst, r.median > 0 ? d.median / r.median : 0.0,
+    std::printf("%-22s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f  %s\n", name.c_str(), quads, u.median,
+                u.worst, d.median, d.worst, r.median, r.worst, r.median > 0 ? d.median / r.median : 0.0,
                 top ? top->class_name().c_str() : "-");
     std::fflush(stdout);
   }

@@ -53,11 +53,21 @@ std::string JsonLine::quote(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -112,7 +122,8 @@ void EventAudio::set_music_volume(float v) {
   inner_->set_music_volume(v);
 }
 
-std::uint32_t EventAudio::play_effect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+std::uint32_t EventAudio::play_effect(const std::string& file, bool loop, float pitch, float pan,
+                                      float gain) {
   const std::uint32_t id = inner_->play_effect(file, loop, pitch, pan, gain);
   log_.write("sound", [&](JsonLine& j) { j.add("file", file).add("loop", loop).add("id", id); });
   return id;
@@ -137,7 +148,8 @@ std::optional<host::Method> EventHost::find(const std::string& class_path, const
                                             const std::string& signature) {
   auto found = inner_.find(class_path, method, signature);
   if (!found) {
-    log_.write("host", [&](JsonLine& j) { j.add("method", method).add_raw("args", "[]").add("missing", true); });
+    log_.write("host",
+               [&](JsonLine& j) { j.add("method", method).add_raw("args", "[]").add("missing", true); });
     return std::nullopt;
   }
   host::Method real = std::move(*found);

@@ -12,18 +12,18 @@ namespace desktop {
 struct Options {
   bool help = false;
   bool headless = false;
-  std::string script;          // --script FILE
-  std::string record;          // --record FILE
-  std::string events;          // --events FILE
+  std::string script;  // --script FILE
+  std::string record;  // --record FILE
+  std::string events;  // --events FILE
   std::optional<std::uint32_t> seed;
   std::optional<eng::Size> device;
   std::optional<std::string> level_order;
   bool online = false;
   std::optional<std::string> settings_dir;
-  std::string start;           // --start CLASS
-  bool ads_frames = false;     // --ads frames
-  bool vsync = true;           // --no-vsync
-  std::string render_driver;   // --renderer NAME
+  std::string start;          // --start CLASS
+  bool ads_frames = false;    // --ads frames
+  bool vsync = true;          // --no-vsync
+  std::string render_driver;  // --renderer NAME
 };
 
 struct ParsedOptions {

@@ -47,7 +47,8 @@ std::string size_text(eng::Size s) {
 }
 
 // Where ads would be: a dark translucent frame with a white border and its label.
-void add_ad_frames(eng::DrawList& list, const std::vector<BuiltinHost::Frame>& frames, eng::Backend& backend) {
+void add_ad_frames(eng::DrawList& list, const std::vector<BuiltinHost::Frame>& frames,
+                   eng::Backend& backend) {
   for (const auto& f : frames) {
     const eng::Rect& r = f.rect;
     const eng::DrawVertex quad[4] = {
@@ -62,7 +63,8 @@ void add_ad_frames(eng::DrawList& list, const std::vector<BuiltinHost::Frame>& f
     border.kind = eng::DrawCmd::Kind::Lines;
     border.first = static_cast<std::uint32_t>(list.vertices.size());
     border.line_width = 3.0f;
-    const eng::Vec2 c[4] = {{r.min_x(), r.min_y()}, {r.max_x(), r.min_y()}, {r.max_x(), r.max_y()}, {r.min_x(), r.max_y()}};
+    const eng::Vec2 c[4] = {
+        {r.min_x(), r.min_y()}, {r.max_x(), r.min_y()}, {r.max_x(), r.max_y()}, {r.min_x(), r.max_y()}};
     for (int i = 0; i < 4; ++i) {
       list.vertices.push_back({c[i].x, c[i].y, 0, 0, 255, 255, 255, 255});
       list.vertices.push_back({c[(i + 1) % 4].x, c[(i + 1) % 4].y, 0, 0, 255, 255, 255, 255});
@@ -259,10 +261,9 @@ int run(const Options& o) {
   }
   eng::SdlBackend* sdl = backend.get();
 
-  const std::uint32_t seed =
-      o.seed.value_or(o.headless ? 1u
-                                 : static_cast<std::uint32_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count()));
+  const std::uint32_t seed = o.seed.value_or(
+      o.headless ? 1u
+                 : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   eng::EngineConfig ec;
   ec.seed = seed;
   ec.window_pixels = sdl->device_pixels();
@@ -286,7 +287,9 @@ int run(const Options& o) {
       j.add("phase", phase).add("id", t.id).add("x", t.location.x).add("y", t.location.y);
     });
   };
-  engine->input().on_key = [&events](int code) { events.write("key", [&](JsonLine& j) { j.add("code", code); }); };
+  engine->input().on_key = [&events](int code) {
+    events.write("key", [&](JsonLine& j) { j.add("code", code); });
+  };
 
   BuiltinHost::Options ho;
   ho.level_order = o.level_order.value_or("");
@@ -369,13 +372,27 @@ int run(const Options& o) {
   auto handle = [&](const eng::BackendEvent& e) {
     using K = eng::BackendEvent::Kind;
     switch (e.kind) {
-      case K::Quit: feeder.quit(); break;
-      case K::TouchDown: feeder.down(e.position); break;
-      case K::TouchMove: feeder.move(e.position); break;
-      case K::TouchUp: feeder.up(e.position); break;
-      case K::Back: feeder.back(); break;
-      case K::Background: app.enter_background(); break;
-      case K::Foreground: app.enter_foreground(); break;
+      case K::Quit:
+        feeder.quit();
+        break;
+      case K::TouchDown:
+        feeder.down(e.position);
+        break;
+      case K::TouchMove:
+        feeder.move(e.position);
+        break;
+      case K::TouchUp:
+        feeder.up(e.position);
+        break;
+      case K::Back:
+        feeder.back();
+        break;
+      case K::Background:
+        app.enter_background();
+        break;
+      case K::Foreground:
+        app.enter_foreground();
+        break;
     }
   };
 

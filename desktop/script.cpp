@@ -1,7 +1,7 @@
 #include "desktop/script.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace desktop {
@@ -73,7 +73,8 @@ Script parse_script(std::string_view text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++line_no;
     auto fail = [&](const std::string& why) {
@@ -231,7 +232,8 @@ std::string exact(double v) {
   return ec == std::errc() ? std::string(buf, ptr) : "0";
 }
 
-ScriptRecorder::ScriptRecorder(const std::vector<std::string>& header, std::uint64_t start) : last_step_(start) {
+ScriptRecorder::ScriptRecorder(const std::vector<std::string>& header, std::uint64_t start)
+    : last_step_(start) {
   for (const std::string& h : header) text_ += "# " + h + "\n";
 }
 

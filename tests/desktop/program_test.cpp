@@ -1,7 +1,7 @@
 // The tobrella program run headless, as a tester runs it: scripts drive the game, the events
 // file tells what happened, a recording replays to the same events, step for step.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,10 +92,16 @@ class Program : public ::testing::Test {
   }
 
   // Plays `script` headless with the usual options; returns the events file's lines.
-  std::vector<std::string> play(const std::string& name, const std::string& script, std::vector<std::string> extra = {}) {
+  std::vector<std::string> play(const std::string& name, const std::string& script,
+                                std::vector<std::string> extra = {}) {
     write(dir_ / (name + ".txt"), script);
-    std::vector<std::string> args = {"--headless", "--seed", "7", "--script", (dir_ / (name + ".txt")).string(),
-                                     "--events", (dir_ / (name + ".jsonl")).string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--seed",
+                                     "7",
+                                     "--script",
+                                     (dir_ / (name + ".txt")).string(),
+                                     "--events",
+                                     (dir_ / (name + ".jsonl")).string()};
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(run(args), 0) << err_;
     return lines(read(dir_ / (name + ".jsonl")));
@@ -144,8 +150,8 @@ TEST_F(Program, AScriptPlaysFromTheLoadingScreenIntoALevelAndTheEventsTellTheSto
       order_asked = e.find("\"result\":\"9,1,2,3,4,5,6,7,8\"") != std::string::npos;
     }
   }
-  EXPECT_EQ(scenes, (std::vector<std::string>{"run Loading_Screen", "replace MainScreen", "replace LevelScreen",
-                                              "replace WakeUp_View"}));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"run Loading_Screen", "replace MainScreen",
+                                              "replace LevelScreen", "replace WakeUp_View"}));
   EXPECT_TRUE(music);
   EXPECT_TRUE(order_asked);
   EXPECT_EQ(main_at, 300);  // exactly 5 s of loading
@@ -158,7 +164,7 @@ TEST_F(Program, AScriptPlaysFromTheLoadingScreenIntoALevelAndTheEventsTellTheSto
   EXPECT_GT(map_at, taps[0]);
   EXPECT_LT(map_at, taps[1]);
   EXPECT_EQ(level_at, sparkles[1] + 60);  // the map waits a second before it hands over
-  EXPECT_GT(alarm_at, level_at);      // the alarm clock rings in the wake-up scene
+  EXPECT_GT(alarm_at, level_at);          // the alarm clock rings in the wake-up scene
   EXPECT_LE(std::stol(field(ev.back(), "step")), taps[1] + 1 + 2 * 60);
 }
 

@@ -39,7 +39,8 @@ class Renderer : public ::testing::TestWithParam<Driver> {
     for (int i = 0; i < 16; ++i) green.rgba.insert(green.rgba.end(), {0, 200, 0, 255});
     ASSERT_TRUE(eng::save_png(green, (dir_ / "green.png").string()));
     eng::Image half{4, 1, {}};
-    for (int i = 0; i < 4; ++i) half.rgba.insert(half.rgba.end(), {255, 255, 255, std::uint8_t(i < 2 ? 255 : 100)});
+    for (int i = 0; i < 4; ++i)
+      half.rgba.insert(half.rgba.end(), {255, 255, 255, std::uint8_t(i < 2 ? 255 : 100)});
     ASSERT_TRUE(eng::save_png(half, (dir_ / "half.png").string()));
 
     eng::SdlBackendConfig bc;
@@ -73,11 +74,14 @@ class Renderer : public ::testing::TestWithParam<Driver> {
   }
 
   // A quad over design rectangle (x, y, w, h) with a flat colour.
-  static void quad(DrawList& l, const std::string& tex, float x, float y, float w, float h, Rgb c = {255, 255, 255},
-                   std::uint8_t a = 255, bool additive = false) {
-    auto r = static_cast<std::uint8_t>(c.r), g = static_cast<std::uint8_t>(c.g), b = static_cast<std::uint8_t>(c.b);
-    const DrawVertex v[4] = {{x, y, 0, 1, r, g, b, a}, {x + w, y, 1, 1, r, g, b, a},
-                             {x + w, y + h, 1, 0, r, g, b, a}, {x, y + h, 0, 0, r, g, b, a}};
+  static void quad(DrawList& l, const std::string& tex, float x, float y, float w, float h,
+                   Rgb c = {255, 255, 255}, std::uint8_t a = 255, bool additive = false) {
+    auto r = static_cast<std::uint8_t>(c.r), g = static_cast<std::uint8_t>(c.g),
+         b = static_cast<std::uint8_t>(c.b);
+    const DrawVertex v[4] = {{x, y, 0, 1, r, g, b, a},
+                             {x + w, y, 1, 1, r, g, b, a},
+                             {x + w, y + h, 1, 0, r, g, b, a},
+                             {x, y + h, 0, 0, r, g, b, a}};
     l.add_quad(tex, v, additive);
   }
   static DrawCmd cmd(DrawCmd::Kind k) {
@@ -111,11 +115,11 @@ class Renderer : public ::testing::TestWithParam<Driver> {
   std::unique_ptr<eng::Engine> engine_;
 };
 
-#define EXPECT_COLOR(img, x, y, want)                                                                  \
-  do {                                                                                                 \
-    const Rgb got_ = at(img, x, y);                                                                    \
-    EXPECT_TRUE(near(got_, want)) << "at (" << (x) << "," << (y) << "): " << got_.r << "," << got_.g \
-                                  << "," << got_.b;                                                    \
+#define EXPECT_COLOR(img, x, y, want)                                                                       \
+  do {                                                                                                      \
+    const Rgb got_ = at(img, x, y);                                                                         \
+    EXPECT_TRUE(near(got_, want)) << "at (" << (x) << "," << (y) << "): " << got_.r << "," << got_.g << "," \
+                                  << got_.b;                                                                \
   } while (0)
 
 TEST_P(Renderer, PaintsColouredAndTexturedQuadsWithYUpAndAPlaceholderForMissingPictures) {
@@ -216,7 +220,8 @@ TEST_P(Renderer, LinesAndLabelsLeaveInk) {
   text.first = static_cast<std::uint32_t>(l.vertices.size());
   text.count = 6;
   const float x = 100, y = 800;
-  const DrawVertex c[4] = {{x, y, 0, 1}, {x + ts.w, y, 1, 1}, {x + ts.w, y + ts.h, 1, 0}, {x, y + ts.h, 0, 0}};
+  const DrawVertex c[4] = {
+      {x, y, 0, 1}, {x + ts.w, y, 1, 1}, {x + ts.w, y + ts.h, 1, 0}, {x, y + ts.h, 0, 0}};
   for (int i : {0, 1, 2, 0, 2, 3}) l.vertices.push_back(c[i]);
   l.add(text);
 

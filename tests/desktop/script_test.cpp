@@ -1,10 +1,10 @@
 // The script reader, its expansion into steps, and the recorder that writes scripts back.
+#include "desktop/script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "desktop/script.h"
 
 namespace desktop {
 namespace {
@@ -138,8 +138,8 @@ TEST(ScriptRecorder, RecordedInputsReadBackToTheSameStepsAndPositions) {
   const auto all = play(rec.text().c_str(), 1000);
   ASSERT_GE(all.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 6),
-            (std::vector<std::string>{"D(1,2)", "M(" + exact(odd.x) + "," + exact(odd.y) + ")M(5,6)", ".", ".",
-                                      ".", "U(5,6)"}))
+            (std::vector<std::string>{"D(1,2)", "M(" + exact(odd.x) + "," + exact(odd.y) + ")M(5,6)", ".",
+                                      ".", ".", "U(5,6)"}))
       << rec.text();
   // The back 180 steps after the up, the quit 7 after that.
   ASSERT_EQ(all.size(), 6u + 180u + 7u);

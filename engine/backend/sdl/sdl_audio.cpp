@@ -18,7 +18,9 @@ namespace {
 constexpr int kChannels = 32;
 constexpr int kMaxChannels = 128;
 
-int to_mix_volume(float v) { return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME); }
+int to_mix_volume(float v) {
+  return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
 
 std::string find_file(const std::string& name) {
   std::error_code ec;
@@ -103,7 +105,8 @@ void SdlAudio::play_music(const std::string& file, bool loop) {
     }
   }
   Mix_VolumeMusic(to_mix_volume(music_volume_));
-  if (Mix_PlayMusic(impl_->music.get(), loop ? -1 : 1) != 0) log_once("audio", std::string("music: ") + Mix_GetError());
+  if (Mix_PlayMusic(impl_->music.get(), loop ? -1 : 1) != 0)
+    log_once("audio", std::string("music: ") + Mix_GetError());
 }
 
 void SdlAudio::set_music_volume(float v) {
@@ -111,7 +114,8 @@ void SdlAudio::set_music_volume(float v) {
   if (open_) Mix_VolumeMusic(to_mix_volume(music_volume_));
 }
 
-std::uint32_t SdlAudio::play_effect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
+std::uint32_t SdlAudio::play_effect(const std::string& file, bool loop, float /*pitch*/, float pan,
+                                    float gain) {
   const std::uint32_t id = next_id_++;
   if (next_id_ == 0) next_id_ = 1;
   if (!open_) return id;
@@ -120,14 +124,16 @@ std::uint32_t SdlAudio::play_effect(const std::string& file, bool loop, float /*
   int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   if (ch < 0 && static_cast<int>(impl_->slots.size()) < kMaxChannels) {
     // Every channel busy: grow the mixer rather than drop a child's sound.
-    impl_->slots.resize(static_cast<std::size_t>(Mix_AllocateChannels(static_cast<int>(impl_->slots.size()) * 2)));
+    impl_->slots.resize(
+        static_cast<std::size_t>(Mix_AllocateChannels(static_cast<int>(impl_->slots.size()) * 2)));
     ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   }
   if (ch < 0) {
     log_once("audio", "too many sounds at once; some are dropped");
     return id;
   }
-  if (static_cast<std::size_t>(ch) >= impl_->slots.size()) impl_->slots.resize(static_cast<std::size_t>(ch) + 1);
+  if (static_cast<std::size_t>(ch) >= impl_->slots.size())
+    impl_->slots.resize(static_cast<std::size_t>(ch) + 1);
   impl_->slots[static_cast<std::size_t>(ch)] = {id, std::clamp(gain, 0.0f, 1.0f)};
   Mix_Volume(ch, to_mix_volume(effects_volume_ * impl_->slots[static_cast<std::size_t>(ch)].gain));
   const float p = std::clamp(pan, -1.0f, 1.0f);

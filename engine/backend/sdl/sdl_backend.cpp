@@ -223,7 +223,8 @@ struct SdlBackend::Impl {
         return t;
       }
     }
-    sdl::TexturePtr t(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    sdl::TexturePtr t(
+        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
     if (!t) log_once("sdl", std::string("render target unavailable: ") + SDL_GetError());
     return t;
   }
@@ -266,7 +267,8 @@ struct SdlBackend::Impl {
     } else {
       SDL_SetRenderDrawBlendMode(renderer.get(), batch_blend);
     }
-    SDL_RenderGeometry(renderer.get(), batch_texture, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+    SDL_RenderGeometry(renderer.get(), batch_texture, batch.data(), static_cast<int>(batch.size()), nullptr,
+                       0);
     batch.clear();
   }
 
@@ -363,8 +365,10 @@ struct SdlBackend::Impl {
 
   SDL_Rect to_pixels(const Rect& r, const Xform& xf) const {
     SDL_FPoint a = xf.map(r.min_x(), r.max_y()), b = xf.map(r.max_x(), r.min_y());
-    int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
-    int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+    int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))),
+        x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+    int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))),
+        y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   }
 
@@ -425,9 +429,11 @@ struct SdlBackend::Impl {
     content_pixels.resize(n);
     const int pitch = bounds.w * 4;
     SDL_SetRenderTarget(renderer.get(), m.stencil.get());
-    bool ok = SDL_RenderReadPixels(renderer.get(), &bounds, SDL_PIXELFORMAT_ARGB8888, stencil_pixels.data(), pitch) == 0;
+    bool ok = SDL_RenderReadPixels(renderer.get(), &bounds, SDL_PIXELFORMAT_ARGB8888, stencil_pixels.data(),
+                                   pitch) == 0;
     SDL_SetRenderTarget(renderer.get(), m.content.get());
-    ok = ok && SDL_RenderReadPixels(renderer.get(), &bounds, SDL_PIXELFORMAT_ARGB8888, content_pixels.data(), pitch) == 0;
+    ok = ok && SDL_RenderReadPixels(renderer.get(), &bounds, SDL_PIXELFORMAT_ARGB8888, content_pixels.data(),
+                                    pitch) == 0;
     set_target(m.parent);
     if (!ok) {
       log_once("sdl", std::string("mask cannot be read back: ") + SDL_GetError());
@@ -440,8 +446,8 @@ struct SdlBackend::Impl {
     if (!combine_texture || combine_w < bounds.w || combine_h < bounds.h) {
       combine_w = std::max(combine_w, bounds.w);
       combine_h = std::max(combine_h, bounds.h);
-      combine_texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                              combine_w, combine_h));
+      combine_texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, combine_w, combine_h));
       if (!combine_texture) return;
       SDL_SetTextureBlendMode(combine_texture.get(), SDL_BLENDMODE_BLEND);
     }
@@ -527,7 +533,8 @@ struct SdlBackend::Impl {
   void rebuild_canvases(bool new_textures) {
     for (auto& [id, c] : canvases) {
       if (new_textures || !c.texture) {
-        c.texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
+        c.texture.reset(
+            SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
         if (!c.texture) continue;
         SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
       }
@@ -623,12 +630,16 @@ struct SdlBackend::Impl {
         if (window) SDL_GetWindowSize(window.get(), &ww, &wh);
         Vec2 p = window_to_design(e.tfinger.x * ww, e.tfinger.y * wh);
         if (e.type == SDL_FINGERUP) finger_down = false;
-        touch(e.type == SDL_FINGERDOWN ? K::TouchDown : e.type == SDL_FINGERUP ? K::TouchUp : K::TouchMove, p);
+        touch(e.type == SDL_FINGERDOWN ? K::TouchDown
+              : e.type == SDL_FINGERUP ? K::TouchUp
+                                       : K::TouchMove,
+              p);
         break;
       }
       case SDL_KEYUP:
         if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_AC_BACK)
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+            e.key.keysym.sym == SDLK_AC_BACK)
           out.push_back({K::Back, {}});
         break;
       case SDL_WINDOWEVENT:
@@ -695,8 +706,8 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   if (config.headless) {
     Size dev = config.device.value_or(config.design);
     im.device = {std::max(1.0f, dev.w), std::max(1.0f, dev.h)};
-    im.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(im.device.w), static_cast<int>(im.device.h),
-                                                    32, SDL_PIXELFORMAT_ARGB8888));
+    im.surface.reset(SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(im.device.w), static_cast<int>(im.device.h), 32, SDL_PIXELFORMAT_ARGB8888));
     if (!im.surface) return fail(std::string("offscreen surface: ") + SDL_GetError());
     im.renderer.reset(SDL_CreateSoftwareRenderer(im.surface.get()));
     if (!im.renderer) return fail(std::string("software renderer: ") + SDL_GetError());
@@ -716,13 +727,15 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     SDL_Rect usable{0, 0, 1280, 1000};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h < 200) usable = {0, 0, 1280, 1000};
     const float aspect = config.design.w / config.design.h;
-    Size want = config.device.value_or(Size{std::floor(usable.h * 0.9f * aspect), std::floor(usable.h * 0.9f)});
+    Size want =
+        config.device.value_or(Size{std::floor(usable.h * 0.9f * aspect), std::floor(usable.h * 0.9f)});
     // A device larger than the display gets a smaller window of the same shape.
-    float shrink = config.exact_window ? 1.0f : std::min({1.0f, usable.w * 0.95f / want.w, usable.h * 0.95f / want.h});
+    float shrink =
+        config.exact_window ? 1.0f : std::min({1.0f, usable.w * 0.95f / want.w, usable.h * 0.95f / want.h});
     int ww = std::max(1, static_cast<int>(want.w * shrink));
     int wh = std::max(1, static_cast<int>(want.h * shrink));
-    im.window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+    im.window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
+                                     wh, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
     if (!im.window) return fail(std::string("window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(im.window.get(), 90, 160);
     if (config.device) {
@@ -739,10 +752,12 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   }
 
   im.text = std::make_unique<sdl::TextCache>();
-  im.mask_blend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-                                             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  im.mask_blend =
+      SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                 SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
   {
-    sdl::TexturePtr probe(SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+    sdl::TexturePtr probe(
+        SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
     im.custom_blend_ok = probe && SDL_SetTextureBlendMode(probe.get(), im.mask_blend) == 0;
   }
   if (config.audio) {
@@ -796,7 +811,8 @@ int SdlBackend::create_canvas(Size size) {
   const float scale = std::max(0.25f, std::fabs(im.frame_xform().sy));
   c.w = std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1, max_w);
   c.h = std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1, max_h);
-  c.texture.reset(SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
+  c.texture.reset(
+      SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
   if (!c.texture) log_once("sdl", std::string("canvas unavailable: ") + SDL_GetError());
   const int id = im.next_canvas++;
   if (c.texture) {
@@ -915,7 +931,8 @@ void SdlBackend::prepare_raw(const DrawList& list) {
     if (count == 0) continue;
     if (im.raw_runs.empty() || im.raw_runs.back().texture != t || im.raw_runs.back().blend != blend)
       im.raw_runs.push_back({t, blend, static_cast<int>(im.raw_vertices.size()), 0});
-    for (std::size_t i = 0; i < count; ++i) im.raw_vertices.push_back(Impl::convert(xf, list.vertices[cmd.first + i]));
+    for (std::size_t i = 0; i < count; ++i)
+      im.raw_vertices.push_back(Impl::convert(xf, list.vertices[cmd.first + i]));
     im.raw_runs.back().count += static_cast<int>(count);
   }
 }
@@ -967,15 +984,16 @@ std::optional<Image> load_png(const std::string& path) {
   img.h = rgba->h;
   img.rgba.resize(static_cast<std::size_t>(img.w) * img.h * 4);
   for (int y = 0; y < img.h; ++y)
-    std::memcpy(&img.rgba[static_cast<std::size_t>(y) * img.w * 4], static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
+    std::memcpy(&img.rgba[static_cast<std::size_t>(y) * img.w * 4],
+                static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(img.w) * 4);
   return img;
 }
 
 bool save_png(const Image& image, const std::string& path) {
   if (image.w <= 0 || image.h <= 0) return false;
-  sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.w, image.h,
-                                                       32, image.w * 4, SDL_PIXELFORMAT_RGBA32));
+  sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.w,
+                                                       image.h, 32, image.w * 4, SDL_PIXELFORMAT_RGBA32));
   return s && IMG_SavePNG(s.get(), path.c_str()) == 0;
 }
 

@@ -36,13 +36,13 @@ struct SdlBackendConfig {
 // What the window and the input devices reported, already in engine terms.
 struct BackendEvent {
   enum class Kind {
-    Quit,         // window closed or the process was asked to stop
-    TouchDown,    // finger 0 (the left mouse button or the first finger on a touch screen)
+    Quit,       // window closed or the process was asked to stop
+    TouchDown,  // finger 0 (the left mouse button or the first finger on a touch screen)
     TouchMove,
     TouchUp,
-    Back,         // Escape, Backspace or the phone's back key, released
-    Background,   // the window lost the focus or was hidden
-    Foreground,   // the window got the focus back
+    Back,        // Escape, Backspace or the phone's back key, released
+    Background,  // the window lost the focus or was hidden
+    Foreground,  // the window got the focus back
   };
   Kind kind = Kind::Quit;
   Vec2 position;  // design units, origin bottom-left (touch events only)
@@ -112,9 +112,9 @@ bool save_png(const Image& image, const std::string& path);
 
 struct ImageDiff {
   bool same_size = false;
-  double mean_abs = 0.0;         // mean absolute channel difference, 0..255
-  std::size_t bad_pixels = 0;    // pixels where some channel differs by more than the tolerance
-  int max_channel = 0;           // largest channel difference
+  double mean_abs = 0.0;       // mean absolute channel difference, 0..255
+  std::size_t bad_pixels = 0;  // pixels where some channel differs by more than the tolerance
+  int max_channel = 0;         // largest channel difference
 };
 ImageDiff compare_images(const Image& a, const Image& b, int tolerance);
 
