@@ -356,7 +356,7 @@ int run(const Options& o) {
 
   // One step of the game, with the script's inputs for it. False when the program should stop.
   auto step_once = [&]() -> bool {
-    if (player) player->before_step(feeder);
+    if (player && !feeder.quit_requested()) player->before_step(feeder);
     const bool script_over = player && player->finished() && o.headless;
     if (feeder.quit_requested() || script_over) {
       // Inputs queued for this step are still delivered, as a recording of them expects.

@@ -281,14 +281,15 @@ struct SdlBackend::Impl {
   }
 
   void push(const SDL_Vertex& v) {
-    batch.push_back(v);
     if (!masks.empty() && !masks.back().has_content) {
       MaskLevel& m = masks.back();
+      if (!m.stencil) return;  // no render targets: the stencil is not drawn at all
       m.min_x = std::min(m.min_x, v.position.x);
       m.min_y = std::min(m.min_y, v.position.y);
       m.max_x = std::max(m.max_x, v.position.x);
       m.max_y = std::max(m.max_y, v.position.y);
     }
+    batch.push_back(v);
   }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d) {
@@ -377,6 +378,7 @@ struct SdlBackend::Impl {
     m.parent = target;
     m.stencil = take_target(target_w, target_h);
     masks.push_back(std::move(m));
+    if (!masks.back().stencil) return;
     clear_target(masks.back().stencil.get());
     set_target(masks.back().stencil.get());
   }
@@ -386,7 +388,12 @@ struct SdlBackend::Impl {
     MaskLevel& m = masks.back();
     m.has_content = true;
     m.threshold = threshold;
-    m.content = take_target(target_w, target_h);
+    if (m.stencil) m.content = take_target(target_w, target_h);
+    if (!m.content) {
+      // Without render targets the content shows unmasked rather than not at all.
+      set_target(m.parent);
+      return;
+    }
     clear_target(m.content.get());
     set_target(m.content.get());
   }
