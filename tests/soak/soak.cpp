@@ -193,6 +193,7 @@ class Run {
   std::vector<std::size_t> node_samples_;
   std::size_t traced_changes_ = 0;
   int away_ = 0;
+  std::string traced_state_;
 
   double now() const { return d_ ? d_->time() : 0.0; }
 
@@ -302,6 +303,28 @@ class Run {
 
     check_input();
     check_popup();
+    if (options_.trace) trace_state();
+  }
+
+  // With --trace: a line whenever the input switch, PopupOpen or a popup of the top HUD changes.
+  void trace_state() {
+    std::string state = Format("input=%d PopupOpen=%d", d_->engine().input().enabled() ? 1 : 0, PopupOpen ? 1 : 0);
+    for (eng::Node* n : d_->find_kind("Setting_Panel")) {
+      auto* hud = static_cast<Setting_Panel*>(n);
+      state += Format(" settings=%d/%.2f exit=%d/%.2f complete=%d/%.2f", hud->Settings_Open ? 1 : 0,
+                      hud->Settings_Plate->scale_x(), hud->Exit_Open ? 1 : 0, hud->Exit_Plate->scale_x(),
+                      hud->Complete_Shown ? 1 : 0, hud->Complete_Plate->scale_x());
+    }
+    // Plate scales change every step while they animate; only their being zero or not is news.
+    std::string key = state;
+    for (std::size_t i = 0; (i = key.find('/', i)) != std::string::npos; ++i) {
+      const std::size_t end = key.find(' ', i);
+      const bool zero = key.compare(i + 1, 4, "0.00") == 0 || key.compare(i + 1, 5, "-0.00") == 0;
+      key.replace(i + 1, (end == std::string::npos ? key.size() : end) - i - 1, zero ? "0" : "+");
+    }
+    if (key == traced_state_) return;
+    traced_state_ = key;
+    std::printf("          t=%7.2f %s %s\n", time_base_ + now(), d_->top_class().c_str(), state.c_str());
   }
 
   void check_input() {
