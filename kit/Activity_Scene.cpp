@@ -253,8 +253,9 @@ void Activity_Scene::Tool_End() {
   if (Tool_Flies_Back(step)) {
     if (eng::Sprite* tool = Step_Tool(step)) {
       Play_Effect("Tool_Exit.mp3");
-      Tool_Cursor->run(act::seq(act::move_to(0.5f, Layer_Position(tool)), act::hide()));
-      tool->run(act::seq(act::delay(0.5f), act::show()));
+      const float t = Fly_Back_Time(step);
+      Tool_Cursor->run(act::seq(act::move_to(t, Layer_Position(tool)), act::hide()));
+      tool->run(act::seq(act::delay(t), act::show()));
       On_Tool_Returned(step);
     }
   }
@@ -321,7 +322,7 @@ bool Activity_Scene::onTouchesBegan(const eng::Touch& touch) {
 void Activity_Scene::onTouchesMoved(const eng::Touch& touch) {
   Touch_Point = Layer_Point(touch);
   if (!Tool_Active) return;
-  Tool_Cursor->set_position(Touch_Point + Config.Cursor_Offset);
+  Tool_Cursor->set_position(Carry_Point(Touch_Point));
   Tool_Moved(Touch_Point);
 }
 

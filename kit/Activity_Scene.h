@@ -66,12 +66,16 @@
 //       Show_Hint(step, at)                the gesture (default TapEffect(at, 0.15, 0.5, -1, -180))
 //       Tool_Texture(step)                 the cursor picture on pick-up (default: the tool's own)
 //       Cursor_Anchor(step)                the cursor's anchor on pick-up (default bottom-centre)
+//       Carry_Point(at)                    where the carried cursor goes for a touch at `at`
+//                                          (default at + Config.Cursor_Offset)
 //       Scene_Touch_Began(at)              hit tests after the guard (default: the step's tool ->
 //                                          Click_Common_Action)
 //       Tool_Moved(at)                     while carrying, after the cursor moved (test the target,
 //                                          raise the bar, finish the step)
 //       Tool_Flies_Back(step)              default Config.Tool_Flies_Back with a Step_Tool
 //       On_Tool_Returned(step)             textures reset when the tool flies back
+//       Fly_Back_Time(step)                how long the flight back takes (default 0.5 s; the tool
+//                                          shows again when it lands)
 //       On_Tool_Gone(tool), On_Next_Tool_Shown(next)   Commom_Tool_Done call-backs
 //       Make_Next_Scene()                  default Make_Scene(Config.Next_Scene)
 //     The operations themselves (Tool_Entry_Exit, Tool_Indication, Tap_Indication,
@@ -245,10 +249,12 @@ class Activity_Scene : public eng::Layer {
   virtual void Show_Hint(int step, eng::Vec2 at);
   virtual std::string Tool_Texture(int step);
   virtual eng::Vec2 Cursor_Anchor(int /*step*/) { return {0.5f, 0.0f}; }
+  virtual eng::Vec2 Carry_Point(eng::Vec2 at) { return at + Config.Cursor_Offset; }
   virtual void Scene_Touch_Began(eng::Vec2 at);
   virtual void Tool_Moved(eng::Vec2 /*at*/) {}
   virtual bool Tool_Flies_Back(int step);
   virtual void On_Tool_Returned(int /*step*/) {}
+  virtual float Fly_Back_Time(int /*step*/) { return 0.5f; }
   virtual void On_Tool_Gone(eng::Sprite* /*tool*/) {}
   virtual void On_Next_Tool_Shown(eng::Sprite* next_tool);
   virtual std::unique_ptr<eng::Scene> Make_Next_Scene();
