@@ -1103,8 +1103,8 @@ void draw_cloth(cairo_t* cr, const std::string& kind, const Entry& e, double W, 
   } else if (kind == "socks") {
     for (int s : {0, 1}) {
       double x = s ? W * 0.56 : W * 0.08;
-      rounded_rect(cr, x, H * 0.02, W * 0.26, H * 0.75, W * 0.06);
-      ellipse(cr, x + W * 0.13 + (s ? W * 0.08 : -W * 0.08) * 0, H * 0.78, W * 0.2, H * 0.2);
+      rounded_rect(cr, x, H * 0.02, W * 0.2, H * 0.8, W * 0.05);
+      ellipse(cr, x + W * 0.2, H * 0.76, W * 0.16, H * 0.2);
     }
   } else if (kind == "shoes") {
     for (int s : {0, 1}) {

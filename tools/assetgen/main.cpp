@@ -29,11 +29,22 @@ using namespace assetgen;
 
 namespace {
 
-// Bump when a recipe's drawing or sound changes, so every stamp goes stale.
-constexpr const char* kGeneratorVersion = "assetgen-1";
+// A rebuilt generator may draw or sound differently, so its own bytes are part of every stamp.
+const std::string& generator_id() {
+  static const std::string id = [] {
+    auto self = read_file("/proc/self/exe");
+    unsigned long long h = 1469598103934665603ull;
+    if (self)
+      for (unsigned char c : *self) h = (h ^ c) * 1099511628211ull;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%016llx", h);
+    return std::string(buf);
+  }();
+  return id;
+}
 
 std::string stamp_key(const Entry& e, const std::string& art_file) {
-  std::string key = std::string(kGeneratorVersion) + "\n" + e.line;
+  std::string key = generator_id() + "\n" + e.line;
   std::error_code ec;
   if (!art_file.empty()) {
     key += "\nart " + std::to_string(fs::file_size(art_file, ec)) + " " +
