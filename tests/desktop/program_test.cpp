@@ -118,7 +118,7 @@ TEST_F(Program, AScriptPlaysFromTheLoadingScreenIntoALevelAndTheEventsTellTheSto
                        "wait 9   # the title has settled\n"
                        "tap 150 80\n"
                        "wait 3\n"
-                       "tap 226 993  # the first thumbnail of the map\n"
+                       "tap 226 880  # the first thumbnail of the map hangs below its slot at y 993\n"
                        "wait 2\n"
                        "quit\n",
                        {"--level-order", "9,1,2,3,4,5,6,7,8"});
