@@ -31,8 +31,6 @@ bool Stand_In_Scene::init(const std::string& class_name) {
   Layer* content = add(Layer::make());
   Sprite* bg = content->add(Sprite::make("LD_BG.png"));
   bg->set_position(320, 568);
-  // Softened so the words stand out over the picture.
-  bg->set_opacity(150);
 
   Name_Label = content->add(Label::make(class_name, "MyriadPro-Regular.otf", 56.0f));
   Name_Label->set_position(320, 640);
@@ -42,6 +40,7 @@ bool Stand_In_Scene::init(const std::string& class_name) {
   Soon_Label = content->add(Label::make("coming soon", "MyriadPro-Regular.otf", 44.0f));
   Soon_Label->set_position(320, 540);
   Soon_Label->set_fill(Color{90, 90, 90});
+  Soon_Label->set_outline(kWhite, 3.0f);
 
   Home_Btn = content->add(ImageButton::make("BT_HOME_STN.png"));
   Home_Btn->set_position(320, 360);
