@@ -358,11 +358,12 @@ void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::strin
       }
     }
   }
-  // Torso over the limbs' roots.
+  // Torso over the limbs' roots; at the wash basin it runs down behind the basin.
+  if (pose == "torso") th = std::max(th, H - top + R * 0.3);
   rounded_rect(cr, left, top, tw, th, R * 0.3);
   fill_stroke(cr, k.shirt, darker(k.shirt, 0.2), R * 0.025);
-  if (pose == "torso" || pose == "bath") {
-    // Bare shoulders and a belly button read as "in the bath" or "washing".
+  if (pose == "bath") {
+    // A belly button reads as "in the bath".
     ellipse(cr, nx, top + th * 0.6, R * 0.04, R * 0.05);
     set(cr, darker(k.skin, 0.3));
     cairo_fill(cr);
@@ -1121,10 +1122,12 @@ void draw_cloth(cairo_t* cr, const std::string& kind, const Entry& e, double W, 
     cairo_line_to(cr, W * 0.42, H * 0.16);
     cairo_close_path(cr);
   }
+  cairo_path_t* outline = cairo_copy_path(cr);
   set(cr, c);
   cairo_fill_preserve(cr);
   cairo_save(cr);
-  cairo_clip_preserve(cr);
+  cairo_clip(cr);
+  cairo_new_path(cr);
   set(cr, c2);
   if (pattern == "stripes") {
     for (double y = 0; y < H; y += H * 0.14) cairo_rectangle(cr, 0, y, W, H * 0.06);
@@ -1148,6 +1151,9 @@ void draw_cloth(cairo_t* cr, const std::string& kind, const Entry& e, double W, 
     cairo_fill(cr);
   }
   cairo_restore(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, outline);
+  cairo_path_destroy(outline);
   set(cr, darker(c, 0.35));
   cairo_set_line_width(cr, lw);
   cairo_stroke(cr);
