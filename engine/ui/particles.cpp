@@ -354,8 +354,9 @@ std::unique_ptr<ParticleSystem> ParticleSystem::make(const std::string& file) {
     c = parse_particle_config(*source, &why);
   }
   if (!c) {
-    log("engine", "particle file \"%s\" %s%s; the effect stays empty", file.c_str(), source ? "is broken: " : "",
-        why.c_str());
+    // Once per file: bursts are made afresh for every finished step.
+    log_once("engine",
+             "particle file \"" + file + "\" " + (source ? "is broken: " : "") + why + "; the effect stays empty");
     ParticleConfig empty;
     empty.duration = 0.0f;
     p->config_ = empty;

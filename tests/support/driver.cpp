@@ -41,7 +41,7 @@ Driver::Driver(Options o) : options_(std::move(o)) {
   config.window_pixels = options_.device;
   config.resource_paths = options_.extra_resource_paths;
 #ifdef TB_ASSET_DIR
-  config.resource_paths.push_back(TB_ASSET_DIR);
+  if (options_.built_assets) config.resource_paths.push_back(TB_ASSET_DIR);
 #endif
   if (options_.temp_settings && options_.settings_dir.empty()) {
     temp_dir_ = make_temp_dir();

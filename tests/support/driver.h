@@ -35,6 +35,9 @@ class Driver {
     bool log_to_stderr = false;
     // Folders searched for files before the generated assets.
     std::vector<std::string> extra_resource_paths;
+    // Whether the generated assets (TB_ASSET_DIR) are searched after those; off for a run that
+    // brings its own copy of them (with files taken out, say).
+    bool built_assets = true;
     // Runs before Reset_Globals / Register_All_Scenes, e.g. to preset settings.
     std::function<void(eng::Engine&)> before_boot;
   };
