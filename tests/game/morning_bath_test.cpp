@@ -165,6 +165,8 @@ TEST_F(Bath, AChildOpensTheCurtainShampoosSoapsAndRinsesThenBackToTheBathroom) {
   d.advance(4.6);
   EXPECT_EQ(d.top_class(), "Bathroom_View");
   EXPECT_EQ(d.scene_stack().size(), 1u);
+  EXPECT_EQ(closeup::Screen_Names(d), (std::vector<std::string>{"Bathroom_View", "Bathzoom_View"}));
+  EXPECT_EQ(closeup::Vibrations(d), (std::vector<int>{35, 25}));
   EXPECT_TRUE(In_Order(
       d.sounds(), {"Tap_Button.mp3", "curtain_effect_sound.mp3", "praise", "tool_particle.mp3", "Baby_Happy_5.mp3",
                    "Tool_Exit.mp3", "Tap_Button.mp3", "drop_11.mp3", "Tool_Exit.mp3", "tool_particle.mp3",

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,18 @@ inline int Rub(Finger& f, const eng::Sprite* cursor, const std::function<Rect()>
   return moves;
 }
 
-inline Vec2 Centre(Rect r) { return r.center(); }
+// The buzzes asked of the host, in milliseconds, in order.
+inline std::vector<int> Vibrations(Driver& d) {
+  std::vector<int> out;
+  for (const auto& c : d.host().calls_to("vibrate")) out.push_back(std::get<int>(c.args.at(0)));
+  return out;
+}
+
+// The screen names reported to the host, in order.
+inline std::vector<std::string> Screen_Names(Driver& d) {
+  std::vector<std::string> out;
+  for (const auto& c : d.host().calls_to("Screen_View_Name")) out.push_back(std::get<std::string>(c.args.at(0)));
+  return out;
+}
 
 }  // namespace closeup

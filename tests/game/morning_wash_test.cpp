@@ -181,6 +181,8 @@ TEST_F(Wash, AChildWashesHandsBrushesTeethAndDrinksThenBackToTheBathroom) {
   d.advance(4.1);
   EXPECT_EQ(d.top_class(), "Bathroom_View");
   EXPECT_EQ(d.scene_stack().size(), 1u);
+  EXPECT_EQ(closeup::Screen_Names(d), (std::vector<std::string>{"Bathroom_View", "Washzoom_View"}));
+  EXPECT_EQ(closeup::Vibrations(d), (std::vector<int>{35, 35, 25}));
   EXPECT_TRUE(In_Order(d.sounds(),
                        {"Baby_Happy_4.mp3", "Tap_Button.mp3", "PanelIn.mp3", "CleaningSponge.mp3", "praise",
                         "tool_particle.mp3", "Baby_Happy_2.mp3", "Tap_Button.mp3", "Toilet_water.mp3",
