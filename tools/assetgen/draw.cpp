@@ -367,7 +367,7 @@ void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::strin
     ellipse(cr, nx, top + th * 0.6, R * 0.04, R * 0.05);
     set(cr, darker(k.skin, 0.3));
     cairo_fill(cr);
-  } else {
+  } else if (pose != "torso") {
     // Shorts.
     rounded_rect(cr, left + R * 0.02, hip - R * 0.35, tw - R * 0.04, R * 0.5, R * 0.15);
     fill_stroke(cr, k.pants, darker(k.pants, 0.25), R * 0.02);
