@@ -4,6 +4,5 @@
 void Register_All_Scenes() {
   Register_Screen_Scenes();
   Register_Morning_Scenes();
-  Register_Breakfast_Scenes();
   Register_Ready_Scenes();
 }
