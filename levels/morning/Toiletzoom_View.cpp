@@ -259,6 +259,9 @@ void Toiletzoom_View::Scene_Touch_Began(Vec2 at) {
 }
 
 void Toiletzoom_View::onTouchesMoved(const Touch& touch) {
+  // The eyes follow this move first: the move that seats the child puts them back at rest, and
+  // input is off from then on, so no lifted finger would bring them back.
+  Eye_Rotation(touch);
   Activity_Scene::onTouchesMoved(touch);
   if (Tool_Active) {
     if (Step_CNT == kPaperStep) {
@@ -268,7 +271,6 @@ void Toiletzoom_View::onTouchesMoved(const Touch& touch) {
       Charcter_Set_Action();
     }
   }
-  Eye_Rotation(touch);
 }
 
 void Toiletzoom_View::onTouchesEnded(const Touch& touch) {
