@@ -4,8 +4,10 @@
 //   soak [--events N] [--seed S] [--scene NAME]... [--report] [--list] [--trace] [--max-nodes N]
 //
 // Runs, in order: "launch" (the start-up sequence: loading screen, title screen, on from there),
-// every registered scene entered directly, and "play:<first scene>" for every level whose first
-// scene exists (the level map, a tap on the level's thumbnail, then the level). --scene picks
+// every registered scene entered directly, "play:<first scene>" for every level whose first
+// scene exists (the level map, a tap on the level's thumbnail, then the level), and
+// "complete:<first scene>" (the level's first scene with its level-complete popup opened at
+// once, for the popup's buttons and the routes they take). --scene picks
 // runs by name (repeatable); --list prints them; --trace prints every event.
 //
 // Checked after every step:
@@ -15,7 +17,9 @@
 //     runs or the top scene waits on a timer that switches it back on (see Input_Will_Return);
 //   - PopupOpen agrees with the HUD: set exactly while one of its popups is open or still
 //     animating (a difference that lasts a second is a fault; popups take half a second);
-//   - the node count stays under --max-nodes and does not creep upwards over the run;
+//   - the node count stays under --max-nodes and does not creep upwards over the run; no nodes
+//     are kept alive outside the scenes on the stage; a scene's tree does not keep growing while
+//     it stays on top;
 //   - no node outlives its engine when a run is torn down.
 // Exit status 1 when anything was violated. Each violation line carries the command that
 // replays it.
@@ -37,6 +41,7 @@
 #include "app/scene_registry.h"
 #include "engine/core/engine.h"
 #include "engine/ui/image_button.h"
+#include "kit/Activity_Scene.h"
 #include "kit/Setting_Panel.h"
 #include "screens/LevelScreen.h"
 #include "soak/monkey.h"
@@ -48,6 +53,8 @@ constexpr double kInputOffLimit = 10.0;     // seconds of game time
 constexpr double kPopupMismatchLimit = 1.0;  // seconds of game time
 constexpr std::size_t kMaxMessages = 12;     // violation lines kept per run
 constexpr int kAwayLimit = 25;               // events outside its level before a run re-enters
+constexpr std::size_t kMaxOffTree = 64;      // nodes alive outside every scene, after a step
+constexpr double kVisitWindow = 20.0;        // seconds compared at the start and end of a visit
 
 struct Options {
   int events = 200;
@@ -59,12 +66,12 @@ struct Options {
   std::size_t max_nodes = 20000;
 };
 
-enum class Entry { Launch, Direct, Play };
+enum class Entry { Launch, Direct, Play, Complete };
 
 struct Target {
   std::string name;
   Entry entry = Entry::Direct;
-  std::string scene;  // Direct: the scene; Play: the level's first scene
+  std::string scene;  // Direct: the scene; Play, Complete: the level's first scene
   int level = 0;      // Play
 };
 
@@ -75,6 +82,7 @@ struct Result {
   double game_seconds = 0;
   double wall_seconds = 0;
   std::size_t peak_nodes = 0;
+  std::size_t peak_off_tree = 0;  // alive but in no scene on the stage
   int violations = 0;
   int restarts = 0;
   int reentries = 0;
@@ -82,6 +90,9 @@ struct Result {
   std::vector<std::string> messages;
   std::set<std::string> visited;
   std::map<std::string, int> kinds;
+  // How far the activity scenes got: class -> (highest Step_CNT reached, steps in the scene).
+  std::map<std::string, std::pair<int, int>> steps;
+  std::map<std::string, int> popups;  // times each popup opened
 };
 
 std::uint64_t Mix(std::uint64_t seed, const std::string& name) {
@@ -194,6 +205,13 @@ class Run {
   std::size_t traced_changes_ = 0;
   int away_ = 0;
   std::string traced_state_;
+  bool popup_was_shown_ = false;
+  bool off_tree_reported_ = false;
+  const eng::Scene* visit_scene_ = nullptr;
+  double visit_start_ = 0;
+  std::size_t visit_early_max_ = 0;
+  std::vector<std::size_t> visit_late_;
+  bool visit_reported_ = false;
 
   double now() const { return d_ ? d_->time() : 0.0; }
 
@@ -211,6 +229,7 @@ class Run {
     o.seed = static_cast<std::uint32_t>(seed_ + static_cast<std::uint64_t>(result_.restarts));
     d_ = std::make_unique<Driver>(o);
     traced_changes_ = 0;
+    visit_scene_ = nullptr;
     input_off_since_ = -1;
     input_reported_ = false;
     popup_mismatch_since_ = -1;
@@ -224,6 +243,17 @@ class Run {
         break;
       case Entry::Play:
         enter_level();
+        break;
+      case Entry::Complete:
+        d_->start(target_.scene);
+        Selected_Level = target_.level;
+        for (int i = 0; i < 90 && d_; ++i) step_and_check();
+        if (!d_) break;
+        if (auto huds = d_->find_kind("Setting_Panel"); !huds.empty()) {
+          static_cast<Setting_Panel*>(huds.front())->Level_Complete_Call();
+        } else {
+          violation(target_.scene + " has no HUD to complete the level with");
+        }
         break;
     }
     if (d_) step_and_check();
@@ -300,10 +330,29 @@ class Run {
       nodes_reported_ = true;
       violation(Format("%zu nodes alive (limit %zu)", nodes, options_.max_nodes));
     }
+    check_trees(nodes);
 
     check_input();
     check_popup();
+    note_progress();
     if (options_.trace) trace_state();
+  }
+
+  // Coverage for the report: the furthest step of each activity scene and the popups opened.
+  void note_progress() {
+    eng::Scene* top = d_->top();
+    if (!top) return;
+    for (eng::Node* child : top->children()) {
+      auto* activity = dynamic_cast<Activity_Scene*>(child);
+      if (!activity) continue;
+      auto& [reached, count] = result_.steps[top->class_name()];
+      reached = std::max(reached, activity->Step_CNT);
+      count = activity->Config.Step_Count;
+    }
+    std::string which;
+    const bool shown = Popup_Shown(*d_, &which);
+    if (shown && !popup_was_shown_) ++result_.popups[which];
+    popup_was_shown_ = shown;
   }
 
   // With --trace: a line whenever the input switch, PopupOpen or a popup of the top HUD changes.
@@ -325,6 +374,57 @@ class Run {
     if (key == traced_state_) return;
     traced_state_ = key;
     std::printf("          t=%7.2f %s %s\n", time_base_ + now(), d_->top_class().c_str(), state.c_str());
+  }
+
+  static std::size_t Tree_Size(const eng::Node* n) {
+    std::size_t count = 1;
+    for (const eng::Node* c : n->children()) count += Tree_Size(c);
+    return count;
+  }
+
+  // Nodes kept alive outside every scene are lost to the game: nothing draws them and nothing
+  // frees them until the engine goes. And within one visit of a scene, the scene's own tree must
+  // not keep growing: its quietest moments in the last half minute hold no more than its busiest
+  // in the first.
+  void check_trees(std::size_t nodes) {
+    eng::Stage& stage = d_->stage();
+    std::set<const eng::Scene*> scenes(stage.stack().begin(), stage.stack().end());
+    for (eng::Scene* s : stage.live_scenes()) scenes.insert(s);
+    std::size_t in_trees = 0;
+    for (const eng::Scene* s : scenes)
+      if (s) in_trees += Tree_Size(s);
+    const std::size_t off = nodes > in_trees ? nodes - in_trees : 0;
+    result_.peak_off_tree = std::max(result_.peak_off_tree, off);
+    if (off > kMaxOffTree && !off_tree_reported_) {
+      off_tree_reported_ = true;
+      violation(Format("%zu nodes are alive outside every scene", off));
+    }
+
+    eng::Scene* top = stage.top();
+    if (top != visit_scene_) {
+      visit_scene_ = top;
+      visit_start_ = now();
+      visit_early_max_ = 0;
+      visit_late_.clear();
+      visit_reported_ = false;
+    }
+    if (!top) return;
+    const std::size_t mine = Tree_Size(top);
+    const double age = now() - visit_start_;
+    if (age <= kVisitWindow) {
+      visit_early_max_ = std::max(visit_early_max_, mine);
+      return;
+    }
+    visit_late_.push_back(mine);
+    const std::size_t window = static_cast<std::size_t>(kVisitWindow * 60.0);
+    if (visit_late_.size() > window) visit_late_.erase(visit_late_.begin());
+    if (visit_reported_ || age < 3 * kVisitWindow || visit_late_.size() < window) return;
+    const std::size_t late_min = *std::min_element(visit_late_.begin(), visit_late_.end());
+    if (late_min > visit_early_max_ + visit_early_max_ / 2 + 50) {
+      visit_reported_ = true;
+      violation(Format("%s keeps growing: at most %zu nodes in its first %.0f s, at least %zu after %.0f s",
+                       top->class_name().c_str(), visit_early_max_, kVisitWindow, late_min, age));
+    }
   }
 
   void check_input() {
@@ -408,6 +508,12 @@ std::vector<Target> All_Targets() {
     const std::string first = Level_First_Scene(level, 0);
     if (Has_Scene(first)) out.push_back({"play:" + first, Entry::Play, first, level});
   }
+  // The level-complete popup and where its buttons lead, straight away: a random player seldom
+  // finishes a whole level.
+  for (int level = 1; level <= 9; ++level) {
+    const std::string first = Level_First_Scene(level, 0);
+    if (Has_Scene(first) && level != 7) out.push_back({"complete:" + first, Entry::Complete, first, level});
+  }
   return out;
 }
 
@@ -486,10 +592,17 @@ int main(int argc, char** argv) {
     if (o.report || r.violations > 0) {
       std::string visited;
       for (const std::string& v : r.visited) visited += (visited.empty() ? "" : " ") + v;
-      std::printf("%-28s events %d/%d survived, %.0f s of game time, peak nodes %zu, violations %d, restarts %d "
+      std::printf("%-28s events %d/%d survived, %.0f s of game time, peak nodes %zu (outside scenes %zu), violations %d, restarts %d "
                   "(app exits %d), re-entries %d, %.1f s wall; visited: %s\n",
-                  r.name.c_str(), r.events_done, r.events_asked, r.game_seconds, r.peak_nodes, r.violations,
+                  r.name.c_str(), r.events_done, r.events_asked, r.game_seconds, r.peak_nodes, r.peak_off_tree, r.violations,
                   r.restarts, r.app_exits, r.reentries, r.wall_seconds, visited.c_str());
+      std::string steps, popups;
+      for (const auto& [scene, st] : r.steps)
+        steps += Format("%s%s %d/%d", steps.empty() ? "" : ", ", scene.c_str(), std::max(0, st.first), st.second);
+      for (const auto& [popup, n] : r.popups) popups += Format("%s%s %d", popups.empty() ? "" : ", ", popup.c_str(), n);
+      if (o.report)
+        std::printf("    steps reached: %s; popups opened: %s\n", steps.empty() ? "-" : steps.c_str(),
+                    popups.empty() ? "-" : popups.c_str());
       for (const std::string& m : r.messages)
         std::printf("    %s\n      replay: soak --scene %s --seed %llu --events %d\n", m.c_str(), r.name.c_str(),
                     static_cast<unsigned long long>(o.seed), o.events);
