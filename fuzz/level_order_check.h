@@ -15,7 +15,8 @@ inline std::string Check_Level_Order(std::string_view text) {
   Level_Ids sorted = p.ids;
   std::sort(sorted.begin(), sorted.end());
   if (sorted != Default_Level_Order()) return "accepted, but the ids are not 1 to 9 once each";
-  if (p.entry_count < 9 || p.entry_count > kOrder_Table_Size) return "accepted with an entry count out of range";
+  if (p.entry_count < 9 || p.entry_count > kOrder_Table_Size)
+    return "accepted with an entry count out of range";
   if (!p.entries[0].empty()) return "accepted with something in entry 0";
   const Order_Parse again = Parse_Level_Order(text);
   if (!again.valid() || again.ids != p.ids) return "the same text reads differently the second time";

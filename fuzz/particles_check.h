@@ -14,7 +14,8 @@ inline std::string Check_Particles(eng::Engine& engine, const std::string& text)
   std::string error;
   const std::optional<eng::ParticleConfig> c = eng::parse_particle_config(text, &error);
   if (!c) return error.empty() ? "refused without a reason" : "";
-  if (!eng::parse_particle_config(eng::write_particle_config(*c))) return "what was written out does not read back";
+  if (!eng::parse_particle_config(eng::write_particle_config(*c)))
+    return "what was written out does not read back";
 
   if (auto bytes = eng::base64_decode(c->texture_data)) eng::inflate_bytes(*bytes);
 

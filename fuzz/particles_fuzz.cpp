@@ -25,7 +25,8 @@ eng::Engine& Fuzz_Engine() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string broken = Check_Particles(Fuzz_Engine(), std::string(reinterpret_cast<const char*>(data), size));
+  const std::string broken =
+      Check_Particles(Fuzz_Engine(), std::string(reinterpret_cast<const char*>(data), size));
   if (!broken.empty()) {
     std::fprintf(stderr, "particles: %s\n", broken.c_str());
     std::abort();

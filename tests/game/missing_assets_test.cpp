@@ -50,10 +50,12 @@ Removed Copy_Without_A_Tenth(const fs::path& from, const fs::path& to, std::uint
   for (auto& [kind, names] : by_kind) {
     std::sort(names.begin(), names.end());
     // A seeded shuffle; its first tenth goes.
-    for (std::size_t i = names.size(); i > 1; --i) std::swap(names[i - 1], names[rng.below(static_cast<std::uint32_t>(i))]);
+    for (std::size_t i = names.size(); i > 1; --i)
+      std::swap(names[i - 1], names[rng.below(static_cast<std::uint32_t>(i))]);
     const std::size_t n = std::max<std::size_t>(1, names.size() / 10);
-    std::set<std::string>& into =
-        kind == "picture" ? removed.pictures : kind == "sound" ? removed.sounds : removed.particles;
+    std::set<std::string>& into = kind == "picture" ? removed.pictures
+                                  : kind == "sound" ? removed.sounds
+                                                    : removed.particles;
     for (std::size_t i = 0; i < n; ++i) {
       fs::remove(to / names[i]);
       into.insert(names[i]);
@@ -85,7 +87,8 @@ struct Segment {
 TEST(MissingAssets, GameRunsOnAndLogsEachMissingFileOnce) {
   const fs::path built(TB_ASSET_DIR);
   std::error_code ec;
-  if (!fs::is_directory(built, ec) || fs::is_empty(built, ec)) GTEST_SKIP() << "no generated assets in " << built;
+  if (!fs::is_directory(built, ec) || fs::is_empty(built, ec))
+    GTEST_SKIP() << "no generated assets in " << built;
   const fs::path copy = fs::temp_directory_path() / ("tobrella-missing-assets-" + std::to_string(::getpid()));
   fs::remove_all(copy, ec);
   const Removed removed = Copy_Without_A_Tenth(built, copy, 20240611);
@@ -93,7 +96,7 @@ TEST(MissingAssets, GameRunsOnAndLogsEachMissingFileOnce) {
   ASSERT_FALSE(removed.particles.empty());
 
   const Segment segments[] = {
-      {"launch", 400},         {"WakeUp_View", 300},     {"Bathroom_View", 300},
+      {"launch", 400},          {"WakeUp_View", 300},   {"Bathroom_View", 300},
       {"Toiletzoom_View", 200}, {"Washzoom_View", 200}, {"Bathzoom_View", 200},
   };
   std::set<std::string> logged_anywhere;
@@ -141,7 +144,8 @@ TEST(MissingAssets, GameRunsOnAndLogsEachMissingFileOnce) {
   }
   // The runs did meet missing files of both kinds that can be seen.
   auto met = [&](const std::set<std::string>& kind) {
-    return std::any_of(kind.begin(), kind.end(), [&](const std::string& f) { return logged_anywhere.count(f) > 0; });
+    return std::any_of(kind.begin(), kind.end(),
+                       [&](const std::string& f) { return logged_anywhere.count(f) > 0; });
   };
   EXPECT_TRUE(met(removed.pictures));
   EXPECT_TRUE(met(removed.particles));

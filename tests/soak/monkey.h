@@ -157,9 +157,12 @@ class Monkey {
   }
   eng::Vec2 some_point() {
     switch (rng_.below(3)) {
-      case 0: return random_point();
-      case 1: return node_point();
-      default: return hint_point();
+      case 0:
+        return random_point();
+      case 1:
+        return node_point();
+      default:
+        return hint_point();
     }
   }
 
@@ -234,7 +237,8 @@ class Monkey {
       // Pick up whatever the hint shows and carry it about.
       std::vector<eng::Vec2> path{rng_.chance(0.7) ? hint_point() : node_point()};
       const int legs = rng_.range(2, 7);
-      for (int i = 0; i < legs; ++i) path.push_back(rng_.chance(0.5) ? node_point() : jitter(path.back(), 250.0f));
+      for (int i = 0; i < legs; ++i)
+        path.push_back(rng_.chance(0.5) ? node_point() : jitter(path.back(), 250.0f));
       drag(path, rng_.range(2, 20));
       return "scribble";
     }

@@ -49,7 +49,7 @@
 
 namespace {
 
-constexpr double kInputOffLimit = 10.0;     // seconds of game time
+constexpr double kInputOffLimit = 10.0;      // seconds of game time
 constexpr double kPopupMismatchLimit = 1.0;  // seconds of game time
 constexpr std::size_t kMaxMessages = 12;     // violation lines kept per run
 constexpr int kAwayLimit = 25;               // events outside its level before a run re-enters
@@ -93,6 +93,8 @@ struct Result {
   // How far the activity scenes got: class -> (highest Step_CNT reached, steps in the scene).
   std::map<std::string, std::pair<int, int>> steps;
   std::map<std::string, int> popups;  // times each popup opened
+  int in_transition = 0;              // events begun while a scene transition ran
+  int in_popup_animation = 0;         // events begun while a popup grew or shrank
 };
 
 std::uint64_t Mix(std::uint64_t seed, const std::string& name) {
@@ -114,8 +116,8 @@ std::string Format(const char* fmt, ...) {
 // Timers that end with input switched on again: Touch_Duration's end and the hint (which
 // switches input on), the step machine on its way to the next hint, and the ends of a scene
 // (the next scene comes through a transition, and a transition ends with input on).
-constexpr const char* kInputEnablers[] = {"Touch_Enable",   "Tool_Indication",  "Tool_Entry_Exit", "View_Done",
-                                          "Next_Scene",     "Replace_Scene",    "MainScreen_Scene"};
+constexpr const char* kInputEnablers[] = {"Touch_Enable", "Tool_Indication", "Tool_Entry_Exit", "View_Done",
+                                          "Next_Scene",   "Replace_Scene",   "MainScreen_Scene"};
 
 bool Input_Will_Return(Driver& d, std::string* waiting_on) {
   if (d.stage().in_transition()) {
@@ -149,6 +151,15 @@ class Run {
     for (event_ = 0; event_ < options_.events; ++event_) {
       if (!d_) boot();
       if (!d_) break;
+      if (d_->stage().in_transition()) ++result_.in_transition;
+      for (eng::Node* n : d_->find_kind("Setting_Panel")) {
+        auto* hud = static_cast<Setting_Panel*>(n);
+        if (hud->Settings_Plate->is_running_action() || hud->Exit_Plate->is_running_action() ||
+            hud->Complete_Plate->is_running_action()) {
+          ++result_.in_popup_animation;
+          break;
+        }
+      }
       std::string kind;
       try {
         kind = monkey.act(*d_, step);
@@ -166,7 +177,8 @@ class Run {
         const auto& changes = d_->scene_changes();
         for (; traced_changes_ < changes.size(); ++traced_changes_)
           std::printf("        %s %s at %.2f\n", eng::scene_op_name(changes[traced_changes_].op),
-                      changes[traced_changes_].class_name.c_str(), time_base_ + changes[traced_changes_].time);
+                      changes[traced_changes_].class_name.c_str(),
+                      time_base_ + changes[traced_changes_].time);
       }
       ++result_.kinds[kind];
       result_.events_done = event_ + 1;
@@ -218,10 +230,10 @@ class Run {
   void violation(const std::string& what) {
     ++result_.violations;
     if (result_.messages.size() >= kMaxMessages) return;
-    result_.messages.push_back(Format("event %d (after %s), %.2f s into the run, top %s: %s", event_,
-                                      last_kind_.c_str(), time_base_ + now(),
-                                      d_ ? (d_->top_class().empty() ? "(none)" : d_->top_class().c_str()) : "-",
-                                      what.c_str()));
+    result_.messages.push_back(
+        Format("event %d (after %s), %.2f s into the run, top %s: %s", event_, last_kind_.c_str(),
+               time_base_ + now(), d_ ? (d_->top_class().empty() ? "(none)" : d_->top_class().c_str()) : "-",
+               what.c_str()));
   }
 
   void boot() {
@@ -264,8 +276,9 @@ class Run {
   bool wandered_off() {
     if (!d_ || target_.entry == Entry::Launch) return false;
     const std::string top = d_->top_class();
-    const bool outside = top != target_.scene && (top == "MainScreen" || top == "LevelScreen" ||
-                                                   top == "Loading_Screen" || !d_->find_kind("Stand_In_Scene").empty());
+    const bool outside =
+        top != target_.scene && (top == "MainScreen" || top == "LevelScreen" || top == "Loading_Screen" ||
+                                 !d_->find_kind("Stand_In_Scene").empty());
     away_ = outside ? away_ + 1 : 0;
     if (away_ < kAwayLimit) return false;
     away_ = 0;
@@ -288,7 +301,8 @@ class Run {
       for (int i = 0; i < 60 && d_ && d_->top_class() != target_.scene; ++i) step_and_check();
     }
     if (d_ && d_->top_class() != target_.scene)
-      violation("the level map's thumbnail " + std::to_string(target_.level) + " did not lead to " + target_.scene);
+      violation("the level map's thumbnail " + std::to_string(target_.level) + " did not lead to " +
+                target_.scene);
   }
 
   void teardown() {
@@ -308,7 +322,8 @@ class Run {
       ++result_.app_exits;
       const std::string top = d_->top_class();
       const bool by_title_exit = top == "MainScreen" && Selected_Level == -1;
-      const bool by_own_pop = target_.entry == Entry::Direct && top == target_.scene && d_->stage().depth() == 1;
+      const bool by_own_pop =
+          target_.entry == Entry::Direct && top == target_.scene && d_->stage().depth() == 1;
       if (!by_title_exit && !by_own_pop) violation("the app ended from " + top);
       restart_ = true;
       return false;
@@ -357,7 +372,8 @@ class Run {
 
   // With --trace: a line whenever the input switch, PopupOpen or a popup of the top HUD changes.
   void trace_state() {
-    std::string state = Format("input=%d PopupOpen=%d", d_->engine().input().enabled() ? 1 : 0, PopupOpen ? 1 : 0);
+    std::string state =
+        Format("input=%d PopupOpen=%d", d_->engine().input().enabled() ? 1 : 0, PopupOpen ? 1 : 0);
     for (eng::Node* n : d_->find_kind("Setting_Panel")) {
       auto* hud = static_cast<Setting_Panel*>(n);
       state += Format(" settings=%d/%.2f exit=%d/%.2f complete=%d/%.2f", hud->Settings_Open ? 1 : 0,
@@ -438,7 +454,8 @@ class Run {
     if (input_reported_ || now() - input_off_since_ <= kInputOffLimit) return;
     if (Input_Will_Return(d, nullptr)) return;
     input_reported_ = true;
-    violation(Format("input has been off for %.1f s and nothing will switch it on", now() - input_off_since_));
+    violation(
+        Format("input has been off for %.1f s and nothing will switch it on", now() - input_off_since_));
     // Nothing more can happen in this run: start it again.
     restart_ = true;
   }
@@ -481,7 +498,8 @@ class Run {
       violation(Format("the %s popup has been showing for %.1f s with PopupOpen false", which.c_str(),
                        now() - popup_mismatch_since_));
     } else {
-      violation(Format("PopupOpen has been set for %.1f s with no popup open", now() - popup_mismatch_since_));
+      violation(
+          Format("PopupOpen has been set for %.1f s with no popup open", now() - popup_mismatch_since_));
     }
   }
 
@@ -551,7 +569,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.list = true;
     } else {
       std::fprintf(stderr,
-                   "usage: soak [--events N] [--seed S] [--scene NAME]... [--report] [--list] [--trace] [--max-nodes N]\n");
+                   "usage: soak [--events N] [--seed S] [--scene NAME]... [--report] [--list] [--trace] "
+                   "[--max-nodes N]\n");
       return false;
     }
   }
@@ -592,20 +611,27 @@ int main(int argc, char** argv) {
     if (o.report || r.violations > 0) {
       std::string visited;
       for (const std::string& v : r.visited) visited += (visited.empty() ? "" : " ") + v;
-      std::printf("%-28s events %d/%d survived, %.0f s of game time, peak nodes %zu (outside scenes %zu), violations %d, restarts %d "
-                  "(app exits %d), re-entries %d, %.1f s wall; visited: %s\n",
-                  r.name.c_str(), r.events_done, r.events_asked, r.game_seconds, r.peak_nodes, r.peak_off_tree, r.violations,
-                  r.restarts, r.app_exits, r.reentries, r.wall_seconds, visited.c_str());
+      std::printf(
+          "%-28s events %d/%d survived, %.0f s of game time, peak nodes %zu (outside scenes %zu), violations "
+          "%d, restarts %d "
+          "(app exits %d), re-entries %d, %.1f s wall; visited: %s\n",
+          r.name.c_str(), r.events_done, r.events_asked, r.game_seconds, r.peak_nodes, r.peak_off_tree,
+          r.violations, r.restarts, r.app_exits, r.reentries, r.wall_seconds, visited.c_str());
       std::string steps, popups;
       for (const auto& [scene, st] : r.steps)
-        steps += Format("%s%s %d/%d", steps.empty() ? "" : ", ", scene.c_str(), std::max(0, st.first), st.second);
-      for (const auto& [popup, n] : r.popups) popups += Format("%s%s %d", popups.empty() ? "" : ", ", popup.c_str(), n);
+        steps +=
+            Format("%s%s %d/%d", steps.empty() ? "" : ", ", scene.c_str(), std::max(0, st.first), st.second);
+      for (const auto& [popup, n] : r.popups)
+        popups += Format("%s%s %d", popups.empty() ? "" : ", ", popup.c_str(), n);
       if (o.report)
-        std::printf("    steps reached: %s; popups opened: %s\n", steps.empty() ? "-" : steps.c_str(),
-                    popups.empty() ? "-" : popups.c_str());
+        std::printf(
+            "    steps reached: %s; popups opened: %s; events begun in a transition %d, on a moving popup "
+            "%d\n",
+            steps.empty() ? "-" : steps.c_str(), popups.empty() ? "-" : popups.c_str(), r.in_transition,
+            r.in_popup_animation);
       for (const std::string& m : r.messages)
-        std::printf("    %s\n      replay: soak --scene %s --seed %llu --events %d\n", m.c_str(), r.name.c_str(),
-                    static_cast<unsigned long long>(o.seed), o.events);
+        std::printf("    %s\n      replay: soak --scene %s --seed %llu --events %d\n", m.c_str(),
+                    r.name.c_str(), static_cast<unsigned long long>(o.seed), o.events);
       if (r.violations > static_cast<int>(r.messages.size()))
         std::printf("    ... and %d more\n", r.violations - static_cast<int>(r.messages.size()));
     }
