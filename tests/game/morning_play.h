@@ -74,17 +74,21 @@ inline bool In_Hint_Or_Hud(const eng::Node* n) {
   return false;
 }
 
-// Whether a child sees a thing at `p` (design units) in the top scene: a shown picture that is
-// not a backdrop covering most of the screen, nor part of the hint or the HUD.
-inline bool Thing_At(const Driver& d, eng::Vec2 p) {
-  const auto found = d.find_all([p](const eng::Node* n) {
+// The smallest thing a child sees at `p` (design units) in the top scene, as its box's area
+// (0 when there is none): a shown picture that is not a backdrop covering most of the screen,
+// nor part of the hint or the HUD.
+inline float Thing_At(const Driver& d, eng::Vec2 p) {
+  float smallest = 0.0f;
+  d.find_all([&](const eng::Node* n) {
     const auto* s = dynamic_cast<const eng::Sprite*>(n);
     if (!s || !s->has_picture() || s->opacity() == 0 || !s->visible_in_tree()) return false;
     const eng::Rect box = s->world_box();
-    if (box.size.w * box.size.h > 0.6f * 640.0f * 1136.0f || !box.contains(p)) return false;
-    return !In_Hint_Or_Hud(s);
+    const float area = box.size.w * box.size.h;
+    if (area > 0.6f * 640.0f * 1136.0f || !box.contains(p) || In_Hint_Or_Hud(s)) return false;
+    if (smallest == 0.0f || area < smallest) smallest = area;
+    return false;
   });
-  return !found.empty();
+  return smallest;
 }
 
 // The arrow's tip: its picture points up from its base.
@@ -93,15 +97,23 @@ inline eng::Vec2 Arrow_Tip(const Hand_Indication* h) {
   return a->to_world({a->content_size().w * 0.5f, a->content_size().h});
 }
 
-// The spot an arrow points at: the first thing along the arrow from just past its tip, a few
-// units in; just past the tip when nothing is there.
+// The spot an arrow points at: of the things under its point and along it up to 200 units on,
+// the smallest (a small target may sit right under the point, a big picture behind it all),
+// touched where the arrow first reaches it, a few units in; just past the tip when nothing is
+// there.
 inline eng::Vec2 Arrow_Point(const Driver& d, const Hand_Indication* h) {
   const eng::Vec2 tip = Arrow_Tip(h);
   const eng::Vec2 dir = Pointing(h->Arrow_Sprite->rotation());
-  for (float k = 10.0f; k <= 200.0f; k += 2.0f) {
-    if (Thing_At(d, tip + dir * k)) return tip + dir * (k == 10.0f ? k : k + 6.0f);
+  float best_area = 0.0f, best_k = 0.0f, last_area = 0.0f;
+  for (float k = -6.0f; k <= 200.0f; k += 2.0f) {
+    const float area = Thing_At(d, tip + dir * k);
+    if (area > 0.0f && area != last_area && (best_area == 0.0f || area < best_area)) {
+      best_area = area;
+      best_k = k < 0.0f ? k : k + 3.0f;
+    }
+    last_area = area;
   }
-  return tip + dir * 10.0f;
+  return tip + dir * (best_area > 0.0f ? best_k : 10.0f);
 }
 
 // A point on `node`'s box on screen that lies at least `margin` units off every box in `avoid`

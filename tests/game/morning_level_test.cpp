@@ -1,0 +1,110 @@
+// The whole morning level the way a child plays it: from the level map's wake-up picture, by the
+// hints only, through the bathroom's three close-ups and the towel, to the level-complete popup.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Stand_In_Scene.h"
+#include "app/globals.h"
+#include "engine/core/engine.h"
+#include "engine/ui/image_button.h"
+#include "kit/Setting_Panel.h"
+#include "screens/LevelScreen.h"
+#include "screens/MainScreen.h"
+#include "support/driver.h"
+#include "tests/game/morning_play.h"
+
+namespace {
+
+using namespace morning;
+using Stack = std::vector<std::string>;
+
+TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
+  Driver d;
+  ASSERT_TRUE(d.launch());
+  d.advance(5.0);
+  ASSERT_EQ(d.top_class(), "MainScreen");
+  d.advance(3.0);  // the title settles
+  d.tap(d.member(&MainScreen::Play_Btn));
+  d.advance(2.5);
+  ASSERT_EQ(d.top_class(), "LevelScreen");
+
+  LevelScreen* map = d.find<LevelScreen>();
+  ASSERT_NE(map, nullptr);
+  d.tap(map->Level_Thumbs[9]);
+  EXPECT_EQ(Selected_Level, 9);
+  d.advance(1.6);
+  ASSERT_EQ(d.scene_stack(), Stack{"WakeUp_View"});
+  EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Replace);
+
+  const Hand_Of hand = Top_Hand(d);
+  Play_Log log;
+  std::size_t heard = d.sounds().size();
+  auto phase_sounds = [&] {
+    std::vector<std::string> s = Step_Sounds(d.sounds_since(heard));
+    heard = d.sounds().size();
+    return s;
+  };
+
+  // Wake up: the clock, the blanket, the sleeping child, the awake child; then the bathroom.
+  ASSERT_TRUE(Play_Until(d, hand, [&] { return d.top_class() == "Bathroom_View"; }, 60.0, &log)) << Describe(log);
+  EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
+  EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Replace);
+  EXPECT_EQ(phase_sounds(), (std::vector<std::string>{"praise", "tool_particle.mp3", "praise", "tool_particle.mp3",
+                                                      "Baby_Happy_2.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_EQ(Selected_Level, 9);
+
+  // The three stations, each a close-up pushed over the hub that pops itself when done.
+  for (const char* close_up : {"Toiletzoom_View", "Washzoom_View", "Bathzoom_View"}) {
+    SCOPED_TRACE(close_up);
+    log = {};
+    ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 2; }, 30.0, &log)) << Describe(log);
+    EXPECT_EQ(d.scene_stack(), (Stack{"Bathroom_View", close_up}));
+    EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Push);
+    EXPECT_TRUE(phase_sounds().empty());  // a tap on the station, no praise yet
+    d.advance(0.6);
+
+    if (d.find<Stand_In_Scene>()) {
+      // Not built yet: the stand-in closes like a finished close-up would.
+      d.stage().pop();
+      d.step();
+    } else {
+      log = {};
+      ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 1; }, 180.0, &log))
+          << "stuck in " << d.top_class() << "; " << Describe(log);
+      const std::vector<std::string> marks = phase_sounds();
+      if (std::string(close_up) == "Toiletzoom_View") {
+        EXPECT_EQ(marks, (std::vector<std::string>{"praise", "tool_particle.mp3", "Baby_Happy_1.mp3", "praise",
+                                                   "tool_particle.mp3", "Toilet_water.mp3", "View_Done_Particle.mp3"}));
+      } else {
+        // Every step of a washing close-up is praised; it ends with its big burst.
+        EXPECT_GE(std::count(marks.begin(), marks.end(), "praise"), 3);
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(marks.back(), "View_Done_Particle.mp3");
+      }
+    }
+    EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
+    EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Pop);
+  }
+
+  // Back from the bath: dry the child with the towel where the arrows lead, to the popup.
+  Setting_Panel* hud = BTHRMV_STN.get();
+  ASSERT_NE(hud, nullptr);
+  log = {};
+  ASSERT_TRUE(Play_Until(d, hand, [&] { return hud->Complete_Shown; }, 120.0, &log)) << Describe(log);
+  d.advance(1.5);
+  EXPECT_TRUE(PopupOpen);
+  for (eng::Sprite* b : {hud->Complete_Level, hud->Complete_Replay, hud->Complete_Next}) {
+    EXPECT_TRUE(b->visible());
+    EXPECT_FLOAT_EQ(b->scale(), Item_Scale);
+  }
+  EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
+  EXPECT_EQ(phase_sounds(), (std::vector<std::string>{"praise", "praise", "tool_particle.mp3", "Baby_Happy_2.mp3",
+                                                      "View_Done_Particle.mp3", "View_Done_Particle.mp3"}));
+  // Nothing but the hints was needed: no hint had to be tried twice.
+  EXPECT_TRUE(log.retries.empty()) << Describe(log);
+}
+
+}  // namespace
