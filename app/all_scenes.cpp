@@ -4,5 +4,6 @@
 void Register_All_Scenes() {
   Register_Screen_Scenes();
   Register_Morning_Scenes();
+  Register_Breakfast_Scenes();
   Register_Ready_Scenes();
 }

@@ -1,0 +1,8 @@
+#include "app/scene_registry.h"
+#include "levels/breakfast/BreakFast_View.h"
+#include "levels/breakfast/Sandwich_View.h"
+
+void Register_Breakfast_Scenes() {
+  Register_Scene("BreakFast_View", [] { return BreakFast_View::createScene(); });
+  Register_Scene("Sandwich_View", [] { return Sandwich_View::createScene(); });
+}
