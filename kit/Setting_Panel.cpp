@@ -395,7 +395,8 @@ void Setting_Panel::MoreApp() {
 
 void Setting_Panel::Go(const std::string& scene_name, eng::Transition t, float duration) {
   if (scene_name.empty()) return;
-  eng::Engine::get().stage().replace(Make_Scene(scene_name), t, duration);
+  // Leaving a close-up leaves its hub too: nothing stays suspended beneath the new scene.
+  eng::Engine::get().stage().replace_all(Make_Scene(scene_name), t, duration);
 }
 
 void Setting_Panel::Replace_Sceen() {

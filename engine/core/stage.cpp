@@ -177,6 +177,20 @@ void Stage::replace(std::unique_ptr<Scene> scene, Transition t, float duration) 
   for (auto& o : observers_) o(SceneOp::Replace, s);
 }
 
+void Stage::replace_all(std::unique_ptr<Scene> scene, Transition t, float duration) {
+  if (!scene) return;
+  Impl& m = *impl_;
+  m.finish();
+  // Topmost first, as when the scenes are popped one by one.
+  while (m.stack.size() > 1) {
+    std::unique_ptr<Scene> beneath = std::move(m.stack[m.stack.size() - 2]);
+    m.stack.erase(m.stack.end() - 2);
+    bury(std::move(beneath));
+  }
+  m.sync();
+  replace(std::move(scene), t, duration);
+}
+
 void Stage::push(std::unique_ptr<Scene> scene, Transition t, float duration) {
   if (!scene) return;
   Impl& m = *impl_;

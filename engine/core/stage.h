@@ -39,6 +39,9 @@ class Stage {
   void run_first(std::unique_ptr<Scene> scene);
   void replace(std::unique_ptr<Scene> scene, Transition t = Transition::None, float duration = 0.0f);
   void push(std::unique_ptr<Scene> scene, Transition t = Transition::None, float duration = 0.0f);
+  // Leaves everything on the stack for a new scene: the scenes beneath the top (suspended hubs)
+  // are destroyed at once, the top one is replaced as by replace().
+  void replace_all(std::unique_ptr<Scene> scene, Transition t = Transition::None, float duration = 0.0f);
   void pop();
   // Ends the app: the program's loop stops after this step.
   void end_app();

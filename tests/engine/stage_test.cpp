@@ -127,6 +127,24 @@ TEST_F(EngineTest, ReplaceSwapsOnlyTheTopScene) {
   EXPECT_TRUE(t.stage().ended());
 }
 
+TEST_F(EngineTest, ReplaceAllLeavesNoHubSuspendedBeneath) {
+  t.stage().run_first(make_scene("Hub").scene);
+  Weak<Node> hub(t.stage().top());
+  t.stage().push(make_scene("CloseUp").scene, Transition::Fade, 0.5f);
+  t.step(10);  // mid-transition: the hub still runs as the outgoing scene
+  const std::size_t before = Engine::live_nodes();
+  auto next = make_scene("Map");
+  Counting* map = next.layer;
+  t.stage().replace_all(std::move(next.scene), Transition::Fade, 0.5f);
+  t.step(40);
+  ASSERT_EQ(t.stage().depth(), 1u);
+  EXPECT_EQ(t.stage().top()->class_name(), "Map");
+  EXPECT_FALSE(hub);  // destroyed, not left suspended
+  EXPECT_LT(Engine::live_nodes(), before);
+  EXPECT_GT(map->updates, 0);
+  EXPECT_TRUE(t.engine().input().enabled());
+}
+
 TEST_F(EngineTest, ObserversSeeEveryChangeWithTheNewTopScene) {
   std::vector<std::string> log;
   t.stage().add_observer([&](SceneOp op, Scene* s) {
