@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,45 @@ namespace {
 using namespace morning;
 using Stack = std::vector<std::string>;
 
+// With MORNING_SCRIPT=FILE in the environment the run is also written as a script for the
+// desktop program (tests/scripts/morning.txt is made this way): every touch the game received,
+// with the waits between them, fed before the step that delivered it.
+struct Script_Writer {
+  std::string text =
+      "# The morning level played from launch to the level-complete popup, as a child plays it by the\n"
+      "# hints: loading, title, level map, wake-up, the bathroom with its toilet, wash basin and bath\n"
+      "# close-ups, and the towel.\n"
+      "#   tobrella --headless --script tests/scripts/morning.txt --events FILE\n"
+      "# Written by the morning level test; after a change to the level's timing or layout, make it\n"
+      "# again with\n"
+      "#   MORNING_SCRIPT=tests/scripts/morning.txt build/tests/game_tests --gtest_filter='MorningLevel.*'\n";
+  std::uint64_t last = 0;
+  void Add(std::uint64_t fed, const std::string& line) {
+    if (fed > last) {
+      char wait[64];
+      std::snprintf(wait, sizeof wait, "wait %.6f\n", static_cast<double>(fed - last) / 60.0);
+      text += wait;
+      last = fed;
+    }
+    text += line + "\n";
+  }
+  void Touch(std::uint64_t fed, const char* phase, eng::Vec2 p) {
+    const std::string what = std::string(phase) == "began" ? "down" : std::string(phase) == "moved" ? "move" : "up";
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.4f %.4f", what.c_str(), p.x, p.y);
+    Add(fed, line);
+  }
+};
+
 TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
   Driver d;
+  const char* script_file = std::getenv("MORNING_SCRIPT");
+  Script_Writer script;
+  if (script_file) {
+    d.engine().input().on_touch = [&](const char* phase, const eng::Touch& t) {
+      script.Touch(d.engine().steps() - 1, phase, t.location);
+    };
+  }
   ASSERT_TRUE(d.launch());
   d.advance(5.0);
   ASSERT_EQ(d.top_class(), "MainScreen");
@@ -105,6 +145,12 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
                                                       "View_Done_Particle.mp3", "View_Done_Particle.mp3"}));
   // Nothing but the hints was needed: no hint had to be tried twice.
   EXPECT_TRUE(log.retries.empty()) << Describe(log);
+
+  if (script_file) {
+    script.Add(d.engine().steps(), "quit");
+    std::ofstream out(script_file);
+    out << script.text;
+  }
 }
 
 }  // namespace
