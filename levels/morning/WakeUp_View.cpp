@@ -58,20 +58,17 @@ bool WakeUp_View::Build_Scene() {
                               {{{742.5f, 279.83f}, {730.83f, 278.16f}, {740.83f, 281.5f}, {667.5f, 259.83f}}});
   Child_Eyelids = Sleeping_Parts[2];
 
-  // The awake and stretching poses stand upright: their faces sit in the upper part of the picture.
-  auto face_of = [](const char* body) {
-    Size s = Sprite::make(body)->content_size();
-    float cx = s.w * 0.5f;
-    float eyes = s.h * 0.80f;
-    return std::array<Vec2, 4>{{{cx, eyes}, {cx, eyes - 4.0f}, {cx, eyes + 2.0f}, {cx, s.h * 0.72f}}};
-  };
+  // The awake and stretching poses stand upright, drawn like the standing child of the toilet
+  // close-up: their face parts sit at the same places on the head.
+  const std::array<Vec2, 4> standing_face{
+      {{333.33f, 967.83f}, {331.67f, 957.83f}, {331.67f, 969.49f}, {338.33f, 867.83f}}};
   Awake_Child = Build_Pose("SLPV_Charcter_5_1.png", "WKP_Charcter_5_%d.png", {256, 521}, Item_Scale - 0.1f,
-                           Awake_Parts, face_of("SLPV_Charcter_5_1.png"));
+                           Awake_Parts, standing_face);
   Awake_Child->set_opacity(0);
   for (Sprite* part : Awake_Parts) part->set_opacity(0);
 
   Stretching_Child = Build_Pose("WKP_Charcter_4_1.png", "WKP_Charcter_4_%d.png", {301.23f, 530.45f}, Item_Scale,
-                                Stretching_Parts, face_of("WKP_Charcter_4_1.png"));
+                                Stretching_Parts, standing_face);
   Stretching_Child->set_visible(false);
   Breathe(Stretching_Child, Item_Scale, Item_Scale + 0.01f);
 
