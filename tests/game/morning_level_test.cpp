@@ -81,6 +81,8 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
 
   const Hand_Of hand = Top_Hand(d);
   Play_Log log;
+  std::vector<std::string> retries;  // of every phase
+  auto keep_retries = [&] { retries.insert(retries.end(), log.retries.begin(), log.retries.end()); };
   std::size_t heard = d.sounds().size();
   auto phase_sounds = [&] {
     std::vector<std::string> s = Step_Sounds(d.sounds_since(heard));
@@ -90,6 +92,7 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
 
   // Wake up: the clock, the blanket, the sleeping child, the awake child; then the bathroom.
   ASSERT_TRUE(Play_Until(d, hand, [&] { return d.top_class() == "Bathroom_View"; }, 60.0, &log)) << Describe(log);
+  keep_retries();
   EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
   EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Replace);
   EXPECT_EQ(phase_sounds(), (std::vector<std::string>{"praise", "tool_particle.mp3", "praise", "tool_particle.mp3",
@@ -101,6 +104,7 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
     SCOPED_TRACE(close_up);
     log = {};
     ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 2; }, 30.0, &log)) << Describe(log);
+    keep_retries();
     EXPECT_EQ(d.scene_stack(), (Stack{"Bathroom_View", close_up}));
     EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Push);
     EXPECT_TRUE(phase_sounds().empty());  // a tap on the station, no praise yet
@@ -114,6 +118,7 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
       log = {};
       ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 1; }, 180.0, &log))
           << "stuck in " << d.top_class() << "; " << Describe(log);
+      keep_retries();
       const std::vector<std::string> marks = phase_sounds();
       if (std::string(close_up) == "Toiletzoom_View") {
         EXPECT_EQ(marks, (std::vector<std::string>{"praise", "tool_particle.mp3", "Baby_Happy_1.mp3", "praise",
@@ -134,6 +139,7 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
   ASSERT_NE(hud, nullptr);
   log = {};
   ASSERT_TRUE(Play_Until(d, hand, [&] { return hud->Complete_Shown; }, 120.0, &log)) << Describe(log);
+  keep_retries();
   d.advance(1.5);
   EXPECT_TRUE(PopupOpen);
   for (eng::Sprite* b : {hud->Complete_Level, hud->Complete_Replay, hud->Complete_Next}) {
@@ -143,8 +149,8 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
   EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
   EXPECT_EQ(phase_sounds(), (std::vector<std::string>{"praise", "praise", "tool_particle.mp3", "Baby_Happy_2.mp3",
                                                       "View_Done_Particle.mp3", "View_Done_Particle.mp3"}));
-  // Nothing but the hints was needed: no hint had to be tried twice.
-  EXPECT_TRUE(log.retries.empty()) << Describe(log);
+  // Every touch where a hint showed did its job: none had to be tried again further on.
+  EXPECT_TRUE(retries.empty()) << Joined(retries);
 
   if (script_file) {
     script.Add(d.engine().steps(), "quit");
