@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "engine/core/engine.h"
+#include "engine/ui/menu.h"
 #include "kit/Hand_Indication.h"
 #include "kit/Setting_Panel.h"
 #include "levels/morning/Bathroom_View.h"
@@ -352,6 +353,22 @@ TEST_F(Bathroom, SettingsPopupKeepsTheStationsShut) {
   d.advance(1.0);
   ASSERT_FALSE(PopupOpen);
   EXPECT_EQ(Enter_Station(), "Toiletzoom_View");
+}
+
+// Leaving the level from a close-up (back key, then yes) leaves the hub beneath it too.
+TEST_F(Bathroom, LeavingFromACloseUpLeavesTheHubToo) {
+  ASSERT_EQ(Enter_Station(), "Toiletzoom_View");
+  d.advance(1.0);
+  d.press_back();
+  d.advance(0.8);
+  Setting_Panel* close_up_hud = TOLTZV_STN.get();
+  ASSERT_NE(close_up_hud, nullptr);
+  ASSERT_TRUE(close_up_hud->Exit_Open);
+  d.tap(close_up_hud->Yes_Btn->world_box().center());
+  d.advance(1.5);
+  EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"LevelScreen"});
+  EXPECT_EQ(BTHRMV_STN.get(), nullptr);
+  EXPECT_EQ(Selected_Level, 0);
 }
 
 // Each step's arrow points straight at its station or at the towel.
