@@ -1,8 +1,10 @@
 #include "app/scene_registry.h"
 #include "levels/breakfast/BreakFast_View.h"
+#include "levels/breakfast/Omlet_View.h"
 #include "levels/breakfast/Sandwich_View.h"
 
 void Register_Breakfast_Scenes() {
   Register_Scene("BreakFast_View", [] { return BreakFast_View::createScene(); });
   Register_Scene("Sandwich_View", [] { return Sandwich_View::createScene(); });
+  Register_Scene("Omlet_View", [] { return Omlet_View::createScene(); });
 }

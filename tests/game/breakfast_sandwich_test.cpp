@@ -20,7 +20,7 @@ namespace {
 using namespace breakfast;
 using S = Sandwich_View;
 
-struct Sandwich : ::testing::Test {
+struct BreakfastSandwich : ::testing::Test {
   Driver d;
   S* v = nullptr;
 
@@ -84,7 +84,7 @@ struct Sandwich : ::testing::Test {
   }
 };
 
-TEST_F(Sandwich, TheChildBuildsItLayerByLayerAndGoesBackToTheTable) {
+TEST_F(BreakfastSandwich, TheChildBuildsItLayerByLayerAndGoesBackToTheTable) {
   const std::size_t sounds = d.sounds().size();
   EXPECT_EQ(Direction, 1);
   d.advance(1.6);
@@ -130,19 +130,20 @@ TEST_F(Sandwich, TheChildBuildsItLayerByLayerAndGoesBackToTheTable) {
   EXPECT_TRUE(d.find<BreakFast_View>()->Sandwich_Item->visible());
 }
 
-TEST_F(Sandwich, APieceLetGoOffItsSpotGoesBackToTheTray) {
+TEST_F(BreakfastSandwich, APieceLetGoOffItsSpotGoesBackToTheTray) {
   struct Case {
     const char* name;
     int step, layer, piece;
-    std::function<Vec2(Sandwich&)> drop;  // where the piece's middle is let go
+    std::function<Vec2(BreakfastSandwich&)> drop;  // where the piece's middle is let go
   };
   const std::vector<Case> cases = {
       {"bread on the table's edge", S::kBottom_Bread, S::kBottom_Bread, 0,
-       [](Sandwich&) { return Vec2(100, 700); }},
+       [](BreakfastSandwich&) { return Vec2(100, 700); }},
       // Slice 3 over spot 1, which is free too: only its own spot takes it.
       {"cucumber 3 on spot 1", S::kCucumber, S::kCucumber, 2,
-       [](Sandwich& t) { return t.On(t.Target(S::kCucumber, 0)); }},
-      {"cabbage beside the dish", S::kCabbage, S::kCabbage, 0, [](Sandwich&) { return Vec2(600, 600); }},
+       [](BreakfastSandwich& t) { return t.On(t.Target(S::kCucumber, 0)); }},
+      {"cabbage beside the dish", S::kCabbage, S::kCabbage, 0,
+       [](BreakfastSandwich&) { return Vec2(600, 600); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +184,7 @@ TEST_F(Sandwich, APieceLetGoOffItsSpotGoesBackToTheTray) {
   }
 }
 
-TEST_F(Sandwich, TheHintOfASliceLayerLeadsFromTheTrayToTheFirstFreeSpot) {
+TEST_F(BreakfastSandwich, TheHintOfASliceLayerLeadsFromTheTrayToTheFirstFreeSpot) {
   Play_To(S::kTomato);
   // The child takes slice 3 first: it goes on spot 3, and the hint still shows spot 1.
   Finger f(d, v);

@@ -27,7 +27,7 @@ std::vector<int> Vibrations(Driver& d) {
   return out;
 }
 
-struct Table : ::testing::Test {
+struct BreakfastTable : ::testing::Test {
   Driver d;
   BreakFast_View* v = nullptr;
 
@@ -67,7 +67,7 @@ struct Table : ::testing::Test {
   }
 };
 
-TEST_F(Table, TheChildOrdersTheSandwichAndTheOmeletteEatsThemAndTheLevelCompletes) {
+TEST_F(BreakfastTable, TheChildOrdersTheSandwichAndTheOmeletteEatsThemAndTheLevelCompletes) {
   // Outfit 1, the dish on the table, the bubble asking for the sandwich.
   for (int* index : {&Top_Indx, &Bottom_Indx, &Socks_Indx, &Shoes_Indx, &Tie_Indx}) EXPECT_EQ(*index, 1);
   EXPECT_EQ(v->Kid.Cloth_Sprites[0]->picture(), "DRSPZV_Use_Item_1_1.png");
@@ -133,7 +133,7 @@ TEST_F(Table, TheChildOrdersTheSandwichAndTheOmeletteEatsThemAndTheLevelComplete
   EXPECT_EQ(Vibrations(d), (std::vector<int>{25, 35, 25, 35}));
 }
 
-TEST_F(Table, EveryCourseGoesFromTheTableToTheMouth) {
+TEST_F(BreakfastTable, EveryCourseGoesFromTheTableToTheMouth) {
   // The level offers the sandwich and the omelette; the drink and the toast are eaten the same
   // way when they are asked for.
   struct Case {

@@ -1,0 +1,59 @@
+#pragma once
+// The omelette, pushed over the breakfast table: switch the stove on, pour oil into the pan,
+// crack an egg into it, watch it cook, switch the stove off; then the scene pops itself back to
+// the table.
+#include <memory>
+
+#include "kit/Activity_Scene.h"
+
+namespace eng {
+class ParticleSystem;
+}
+
+class Omlet_View : public Activity_Scene {
+ public:
+  // Steps.
+  static constexpr int kStove_On = 0, kOil = 1, kEgg = 2, kStove_Off = 3, kDone = 4;
+  // Where the oil has to pour and the egg has to land (layer coordinates).
+  static constexpr eng::Rect Oil_Spot{360.0f, 530.0f, 150.0f, 100.0f};
+  static constexpr eng::Rect Egg_Spot{360.0f, 380.0f, 50.0f, 50.0f};
+
+  Omlet_View();
+  static std::unique_ptr<eng::Scene> createScene() { return Scene_Of<Omlet_View>(); }
+  static std::unique_ptr<Omlet_View> create() { return Create_Of<Omlet_View>(); }
+
+  bool init() override;
+  void Tool_Entry_Exit() override;
+  void Tool_Indication() override;
+  void Tool_End() override;
+  void View_Done() override;
+
+  // The drop tests of the bottle and the egg, on every drag move.
+  void Oil_Action();
+  void Egg_Action();
+
+  const char* kind() const override { return "Omlet_View"; }
+
+  eng::Sprite* Stove = nullptr;
+  eng::Sprite* Stove_Flame = nullptr;
+  eng::Sprite* Stove_Knob = nullptr;
+  eng::Sprite* Pan = nullptr;
+  eng::Sprite* Oil_Pool = nullptr;
+  eng::Sprite* Raw_Egg = nullptr;
+  eng::Sprite* Omelette = nullptr;
+  eng::Sprite* Pan_Front = nullptr;
+  eng::Sprite* Oil_Bottle = nullptr;
+  eng::Sprite* Egg_Crack = nullptr;
+  eng::Sprite* Egg_Bowl = nullptr;
+  eng::Sprite* Bowl_Eggs[2] = {nullptr, nullptr};
+  eng::Sprite* Oil_Pour = nullptr;
+  eng::ParticleSystem* Fry_Particle = nullptr;
+
+ protected:
+  bool Build_Scene() override;
+  void Scene_Touch_Began(eng::Vec2 at) override;
+  void Tool_Moved(eng::Vec2 at) override;
+
+ private:
+  void Knob_Touched();
+};
