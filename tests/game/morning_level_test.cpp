@@ -35,7 +35,7 @@ struct Script_Writer {
       "#   tobrella --headless --script tests/scripts/morning.txt --events FILE\n"
       "# Written by the morning level test; after a change to the level's timing or layout, make it\n"
       "# again with\n"
-      "#   MORNING_SCRIPT=tests/scripts/morning.txt build/tests/game_tests --gtest_filter='MorningLevel.*'\n";
+      "#   MORNING_SCRIPT=tests/scripts/morning.txt build/tests/game_tests --gtest_filter='*MorningLevel*640x1136'\n";
   std::uint64_t last = 0;
   void Add(std::uint64_t fed, const std::string& line) {
     if (fed > last) {
@@ -54,9 +54,15 @@ struct Script_Writer {
   }
 };
 
-TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
-  Driver d;
-  const char* script_file = std::getenv("MORNING_SCRIPT");
+// On the design screen and on a taller and a wider one (the scenes compensate; the hints and the
+// touches stay in design units).
+class MorningLevel : public ::testing::TestWithParam<eng::Size> {};
+
+TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
+  Driver::Options options;
+  options.device = GetParam();
+  Driver d(options);
+  const char* script_file = GetParam() == eng::Size{640, 1136} ? std::getenv("MORNING_SCRIPT") : nullptr;
   Script_Writer script;
   if (script_file) {
     d.engine().input().on_touch = [&](const char* phase, const eng::Touch& t) {
@@ -158,5 +164,12 @@ TEST(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
     out << script.text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MorningLevel,
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340}, eng::Size{1536, 2048}),
+                         [](const ::testing::TestParamInfo<eng::Size>& i) {
+                           return std::to_string(static_cast<int>(i.param.w)) + "x" +
+                                  std::to_string(static_cast<int>(i.param.h));
+                         });
 
 }  // namespace
