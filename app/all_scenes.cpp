@@ -6,4 +6,5 @@ void Register_All_Scenes() {
   Register_Morning_Scenes();
   Register_Breakfast_Scenes();
   Register_Ready_Scenes();
+  Register_Bus_Scenes();
 }

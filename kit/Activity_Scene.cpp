@@ -229,10 +229,11 @@ void Activity_Scene::Click_Common_Action(eng::Sprite* tool, const std::string& t
 
 void Activity_Scene::Commom_Tool_Done(eng::Sprite* tool, eng::Sprite* next_tool) {
   const Tool_Swap& s = Config.Swap;
-  Play_Effect("Tool_Exit.mp3");
+  if (s.Start_Sound) Play_Effect("Tool_Exit.mp3");
   Tool_Cursor->run(act::back_in(act::move_by(s.Cursor_Time, s.Cursor_By)));
   if (tool) {
-    tool->run(act::seq(act::delay(s.Out_Wait), act::back_in(act::move_by(s.Out_Time, s.Out_By)), act::hide(),
+    tool->run(act::seq(act::delay(s.Out_Wait), act::call([this, tool] { On_Tool_Leaving(tool); }),
+                       act::back_in(act::move_by(s.Out_Time, s.Out_By)), act::hide(),
                        act::call([this, tool] { On_Tool_Gone(tool); })));
   }
   if (next_tool) {

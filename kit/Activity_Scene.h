@@ -77,6 +77,7 @@
 //       Fly_Back_Time(step)                how long the flight back takes (default 0.5 s; the tool
 //                                          shows again when it lands)
 //       On_Tool_Gone(tool), On_Next_Tool_Shown(next)   Commom_Tool_Done call-backs
+//       On_Tool_Leaving(tool)              Commom_Tool_Done: the finished tool starts to leave
 //       Make_Next_Scene()                  default Make_Scene(Config.Next_Scene)
 //     The operations themselves (Tool_Entry_Exit, Tool_Indication, Tap_Indication,
 //     Click_Common_Action, Tool_End, Reset_Began, View_Done, onTouchesBegan/Moved/Ended) are
@@ -115,6 +116,7 @@ enum class Scene_End {
 
 // Commom_Tool_Done's moves: the finished tool leaves, the next one comes into place.
 struct Tool_Swap {
+  bool Start_Sound = true;  // "Tool_Exit.mp3" as the swap begins
   eng::Vec2 Cursor_By{-1200.0f, 0.0f};
   float Cursor_Time = 0.5f;
   float Out_Wait = 0.2f;
@@ -255,6 +257,7 @@ class Activity_Scene : public eng::Layer {
   virtual bool Tool_Flies_Back(int step);
   virtual void On_Tool_Returned(int /*step*/) {}
   virtual float Fly_Back_Time(int /*step*/) { return 0.5f; }
+  virtual void On_Tool_Leaving(eng::Sprite* /*tool*/) {}
   virtual void On_Tool_Gone(eng::Sprite* /*tool*/) {}
   virtual void On_Next_Tool_Shown(eng::Sprite* next_tool);
   virtual std::unique_ptr<eng::Scene> Make_Next_Scene();

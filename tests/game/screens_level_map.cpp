@@ -91,6 +91,9 @@ TEST(LevelMap, TapStartsTheLevelAfterOneSecond) {
     m.d.advance(0.2);
     EXPECT_EQ(m.d.top_class(), LevelScreen::Level_Scene(id));
     m.d.advance(1.5);
+    // A scene may keep input off while it opens (the bus wash, while its window breaks) until its
+    // first hint.
+    for (int i = 0; i < 5 * 60 && !m.d.engine().input().enabled(); ++i) m.d.step();
     EXPECT_TRUE(m.d.engine().input().enabled());
   }
 }

@@ -1,0 +1,6 @@
+#include "app/scene_registry.h"
+#include "levels/bus/Bus_Outside_View.h"
+
+void Register_Bus_Scenes() {
+  Register_Scene("Bus_Outside_View", [] { return Bus_Outside_View::createScene(); });
+}
