@@ -153,7 +153,9 @@ void Toiletzoom_View::Tool_Indication() {
   switch (Step_CNT) {
     case kWalkIn:
       enable();
-      if (hand) hand->OneWayMove(Char_Standing->position(), {250, 450}, -180, 0.0f, 0.5f, -1);
+      // The hand slides to the spot where the child sits down (the middle of the seated pose),
+      // so a child who follows it exactly gets there.
+      if (hand) hand->OneWayMove(Char_Standing->position(), Char_Seated->bounding_box().center(), -180, 0.0f, 0.5f, -1);
       break;
     case 0:
     case 3:

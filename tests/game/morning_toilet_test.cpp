@@ -104,7 +104,7 @@ TEST_F(Toilet, ChildLetGoBeforeTheToiletWalksBack) {
   const Hint walk = Wait_Hint(d, hand, 2.0);
   ASSERT_EQ(walk.kind, Hint::Slide);
   EXPECT_LT(walk.at.distance({500, 350}), 5.0f);
-  EXPECT_LT(walk.to.distance({250, 450}), 1.0f);
+  EXPECT_LT(walk.to.distance(view->Char_Seated->bounding_box().center()), 1.0f);
   const eng::Vec2 halfway = walk.at + (walk.to - walk.at) * 0.3f;
   d.touch_down(walk.at);
   ASSERT_TRUE(view->Tool_Active);
@@ -305,15 +305,7 @@ TEST_F(Toilet, SettingsPopupKeepsTheChildStill) {
 // The hints point at what they ask for: the walk-in ends where the child sits down, the taps
 // land on the child, the arrows point at the paper and the chain.
 TEST_F(Toilet, HintsLandOnTheirTargets) {
-  std::vector<std::string> gaps;
-  // Reported, waiting for the pictures: the walk-in hand stops 90 below the point where the
-  // child sits down (the centre of TOLTZ_Charcter_1.png's box, 720x1240, is at (272, 540)); the
-  // chain's arrow tip is 85 below the chain (TOLTZ_Rope.png needs to be about 60x890, not 60x600).
-  const std::vector<std::string> known{"TOLTZ_Charcter_1.png", "TOLTZ_Rope.png"};
-  auto gap = [&](const std::string& picture, const std::string& what) {
-    gaps.push_back(picture + ": " + what);
-    EXPECT_NE(std::find(known.begin(), known.end(), picture), known.end()) << picture << ": " << what;
-  };
+  auto gap = [&](const std::string& picture, const std::string& what) { ADD_FAILURE() << picture << ": " << what; };
 
   Play_To(Toiletzoom_View::kWalkIn);
   const Hint walk = Wait_Hint(d, hand, 2.0);
@@ -339,7 +331,6 @@ TEST_F(Toilet, HintsLandOnTheirTargets) {
         Reach(from, Pointing(arrow ? h->Arrow_Sprite->rotation() : h->Hand_Sprite->rotation()), c.target);
     if (reach < 0.0f || reach > c.most) gap(c.target->picture(), "reached " + std::to_string(reach) + " past the hint");
   }
-  if (!gaps.empty()) GTEST_SKIP() << "known gaps: " << Joined(gaps);
 }
 
 }  // namespace
