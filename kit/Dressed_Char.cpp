@@ -25,12 +25,18 @@ std::string Cloth_Picture(int category, int item) {
 
 int* Chosen_Item(int category) {
   switch (category) {
-    case 1: return &Top_Indx;
-    case 2: return &Bottom_Indx;
-    case 3: return &Socks_Indx;
-    case 4: return &Shoes_Indx;
-    case 5: return &Tie_Indx;
-    default: return nullptr;
+    case 1:
+      return &Top_Indx;
+    case 2:
+      return &Bottom_Indx;
+    case 3:
+      return &Socks_Indx;
+    case 4:
+      return &Shoes_Indx;
+    case 5:
+      return &Tie_Indx;
+    default:
+      return nullptr;
   }
 }
 

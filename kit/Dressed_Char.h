@@ -27,7 +27,11 @@ inline constexpr int kCloth_Items = 5;
 // Where each category's clothing sprite sits, relative to the body's position (the same in
 // every scene with the character, whatever the body's scale).
 inline constexpr std::array<eng::Vec2, kCloth_Categories> kCloth_Offsets{{
-    {1.0f, 6.0f}, {-1.0f, -188.0f}, {2.0f, -359.0f}, {1.0f, -375.0f}, {-1.0f, 6.0f},
+    {1.0f, 6.0f},
+    {-1.0f, -188.0f},
+    {2.0f, -359.0f},
+    {1.0f, -375.0f},
+    {-1.0f, 6.0f},
 }};
 
 // The body's parts: number, z in the body, position in the body, scale.

@@ -87,10 +87,17 @@ void BagPacking_View::Tool_Entry_Exit() {
       Touch_Disable();
       Schedule_Tool_Indication(0.0f);
       break;
-    case kPack_Step: Schedule_Tool_Indication(0.0f); break;
-    case kClose_Step: Schedule_Tool_Indication(0.5f); break;
-    case kDone_Step: Schedule_View_Done(1.0f); break;
-    default: break;
+    case kPack_Step:
+      Schedule_Tool_Indication(0.0f);
+      break;
+    case kClose_Step:
+      Schedule_Tool_Indication(0.5f);
+      break;
+    case kDone_Step:
+      Schedule_View_Done(1.0f);
+      break;
+    default:
+      break;
   }
 }
 
@@ -102,12 +109,14 @@ Sprite* BagPacking_View::Step_Tool(int step) {
 Node* BagPacking_View::Step_Target(int step) {
   switch (step) {
     case kOpen_Step:
-    case kClose_Step: return School_Bag;
+    case kClose_Step:
+      return School_Bag;
     case kPack_Step:
       for (Sprite* item : Pack_Items)
         if (item->tag() == -1) return item;
       return nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -162,8 +171,8 @@ void BagPacking_View::Dustbin_Action() {
   Pack_Items[static_cast<std::size_t>(Item_Index - 1)]->set_tag(1);
 
   // A straight glide into the bag's mouth ...
-  Tool_Cursor->run(act::seq(act::together(act::rotate_to(0.3f, 0.0f), act::jump_to(0.3f, {447, 741}, 0.0f, 1)),
-                            act::hide()));
+  Tool_Cursor->run(act::seq(
+      act::together(act::rotate_to(0.3f, 0.0f), act::jump_to(0.3f, {447, 741}, 0.0f, 1)), act::hide()));
   // ... and down to the bottom, turning once.
   inside->run(act::seq(act::delay(0.3f), act::show(), act::call([] { Play_Effect("Trash_Object.mp3"); }),
                        act::together(act::rotate_by(0.3f, 360.0f), act::move_to(0.3f, Bag_Target)),

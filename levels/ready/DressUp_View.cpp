@@ -199,23 +199,33 @@ void DressUp_View::Done_Btn_Show() {
     if (cloth->tag() != 1) return;
   Done_Button->stop_all_actions();
   Done_Button->set_visible(true);
-  Done_Button->run(act::forever(act::seq(act::scale_to(0.25f, Item_Scale - 0.1f), act::scale_to(0.25f, Item_Scale))));
+  Done_Button->run(
+      act::forever(act::seq(act::scale_to(0.25f, Item_Scale - 0.1f), act::scale_to(0.25f, Item_Scale))));
 }
 
 void DressUp_View::Sound_Call() {
   switch (Choice_Count) {
-    case 3: Play_Effect("Baby_Happy_1.mp3"); break;
-    case 6: Play_Effect("Baby_Happy_2.mp3"); break;
-    case 9: Play_Effect("Baby_Happy_4.mp3"); break;
+    case 3:
+      Play_Effect("Baby_Happy_1.mp3");
+      break;
+    case 6:
+      Play_Effect("Baby_Happy_2.mp3");
+      break;
+    case 9:
+      Play_Effect("Baby_Happy_4.mp3");
+      break;
     case 12:
       Play_Effect("Baby_Happy_5.mp3");
       Choice_Count = 0;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
-void DressUp_View::Eye_Rotation(const Touch& touch) { ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Main_Char); }
+void DressUp_View::Eye_Rotation(const Touch& touch) {
+  ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Main_Char);
+}
 
 void DressUp_View::onTouchesMoved(const Touch& touch) {
   Activity_Scene::onTouchesMoved(touch);

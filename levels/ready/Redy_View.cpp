@@ -86,9 +86,12 @@ void Redy_View::Tool_Entry_Exit() {
 
 Node* Redy_View::Step_Target(int step) {
   switch (step) {
-    case kBag_Step: return Table_Items[0];
-    case kCupboard_Step: return Ready_Cupboard;
-    default: return nullptr;
+    case kBag_Step:
+      return Table_Items[0];
+    case kCupboard_Step:
+      return Ready_Cupboard;
+    default:
+      return nullptr;
   }
 }
 
@@ -109,7 +112,8 @@ void Redy_View::Scene_Touch_Began(Vec2 at) {
   }
 }
 
-void Redy_View::Station_Visit(Sprite* station, const std::string& scene, float wait, std::function<void()> after) {
+void Redy_View::Station_Visit(Sprite* station, const std::string& scene, float wait,
+                              std::function<void()> after) {
   Tap_Sound();
   BridgeClass::Vibrate(25);
   station->set_tag(1);

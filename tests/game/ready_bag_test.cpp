@@ -30,7 +30,8 @@ struct Bag : ::testing::Test {
     hub = d.find<Redy_View>();
     ASSERT_NE(hub, nullptr);
     std::vector<std::string> seen;
-    ASSERT_TRUE(ready::Play_By_Arrows(d, [&] { return d.stage().depth() == 2; }, 5.0, &seen))
+    ASSERT_TRUE(ready::Play_By_Arrows(
+        d, [&] { return d.stage().depth() == 2; }, 5.0, &seen))
         << ready::Joined(seen);
     d.advance(0.6);  // the fade
     v = d.find<BagPacking_View>();
@@ -82,21 +83,23 @@ TEST_F(Bag, ChildOpensTheBagPacksTheSixThingsAndClosesIt) {
   EXPECT_EQ(BAG_SELECT, 1);
   EXPECT_EQ(d.scene_stack(), (std::vector<std::string>{"Redy_View", "BagPacking_View"}));
   EXPECT_EQ(Direction, 2);
-  for (const eng::Node* n : d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
+  for (const eng::Node* n :
+       d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
     auto* s = static_cast<const eng::Sprite*>(n);
     EXPECT_FALSE(s->picture_missing()) << s->picture();
   }
   EXPECT_TRUE(v->Bag_Flap->visible());
 
   std::vector<std::string> seen;
-  ASSERT_TRUE(ready::Play_By_Arrows(d, [&] { return d.stage().depth() == 1; }, 40.0, &seen))
+  ASSERT_TRUE(ready::Play_By_Arrows(
+      d, [&] { return d.stage().depth() == 1; }, 40.0, &seen))
       << "stuck at step " << v->Step_CNT << " after " << ready::Joined(seen);
   // One tap to open, six things carried, one tap to close.
   EXPECT_EQ(seen.size(), 8u) << ready::Joined(seen);
   EXPECT_EQ(d.top_class(), "Redy_View");
   EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Pop);
 
-  EXPECT_TRUE(In_Order(d.sounds(), {"Tap_Button.mp3", "Bag_open.mp3",                          // open
+  EXPECT_TRUE(In_Order(d.sounds(), {"Tap_Button.mp3", "Bag_open.mp3",                           // open
                                     "Tap_Button.mp3", "Trash_Object.mp3", "tool_particle.mp3",  // 1st
                                     "Trash_Object.mp3", "Trash_Object.mp3", "praise",           // 3rd
                                     "Trash_Object.mp3", "Trash_Object.mp3",                     // 5th

@@ -73,7 +73,8 @@ TEST_F(Dress, CharacterComesInTheChildDressesItAndPressesDone) {
   EXPECT_FALSE(v->Star_Particle->active());
   EXPECT_TRUE(v->Char_Eyelids->is_running_action());  // blinking
   for (eng::Sprite* cloth : v->Cloth_Sprites) EXPECT_FALSE(cloth->visible());
-  for (const eng::Node* n : d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
+  for (const eng::Node* n :
+       d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
     auto* s = static_cast<const eng::Sprite*>(n);
     EXPECT_FALSE(s->picture_missing()) << s->picture();
   }
@@ -116,8 +117,8 @@ TEST_F(Dress, CharacterComesInTheChildDressesItAndPressesDone) {
   EXPECT_EQ(Tie_Indx, 4);
 
   EXPECT_TRUE(In_Order(d.sounds(), {"Sparkle.mp3", "Tap_Button.mp3", "door_close.mp3",  // the door
-                                    "Tap_Button.mp3", "praise", "tool_particle.mp3",     // first choice
-                                    "Baby_Happy_1.mp3",                                  // three in a second
+                                    "Tap_Button.mp3", "praise", "tool_particle.mp3",    // first choice
+                                    "Baby_Happy_1.mp3",                                 // three in a second
                                     "Tap_Button.mp3", "View_Done_Particle.mp3"}));
   EXPECT_EQ(Count(d.sounds(), "Tap_Button.mp3"), 7);
   EXPECT_EQ(Happy_Voices(d.sounds()), std::vector<std::string>{"Baby_Happy_1.mp3"});
@@ -217,7 +218,8 @@ TEST_F(Dress, HappyVoicesAtEveryThirdChoice) {
   std::vector<double> pass_twelve(9, 1.1);
   pass_twelve.insert(pass_twelve.end(), {1.1, 0.3, 0.3, 1.1, 1.1, 1.1});
   const Case cases[] = {
-      {"one at a time, fifteen", slow,
+      {"one at a time, fifteen",
+       slow,
        {"Baby_Happy_1.mp3", "Baby_Happy_2.mp3", "Baby_Happy_4.mp3", "Baby_Happy_5.mp3", "Baby_Happy_1.mp3"}},
       {"three within a second", {0.3, 0.3}, {"Baby_Happy_1.mp3"}},
       {"four within a second", {0.25, 0.25, 0.25}, {}},

@@ -53,7 +53,8 @@ inline void Follow_Arrow(Driver& d, eng::Vec2 at, double limit = 6.0) {
     Hand_Indication* h = Top_Hand(d);
     const eng::Vec2 target = Arrow_Shown(h) ? Arrow_Point(h) : finger;
     const float dist = finger.distance(target);
-    finger = dist > 12.0f ? finger + (target - finger) * (12.0f / dist) : target + eng::Vec2{(i % 2) ? 3.0f : -3.0f, 0};
+    finger = dist > 12.0f ? finger + (target - finger) * (12.0f / dist)
+                          : target + eng::Vec2{(i % 2) ? 3.0f : -3.0f, 0};
     d.touch_move(finger);
   }
   d.touch_up(finger);

@@ -37,7 +37,8 @@ struct Ready : ::testing::Test {
   // Follows the hub's arrow until a scene covers the hub; returns that scene's class.
   std::string Enter_Station() {
     std::vector<std::string> seen;
-    const bool in = ready::Play_By_Arrows(d, [&] { return d.stage().depth() == 2; }, 10.0, &seen);
+    const bool in = ready::Play_By_Arrows(
+        d, [&] { return d.stage().depth() == 2; }, 10.0, &seen);
     EXPECT_TRUE(in) << "no station at step " << hub->Step_CNT << " after " << ready::Joined(seen);
     d.advance(0.6);  // the fade
     return in ? d.top_class() : std::string();
@@ -63,7 +64,8 @@ struct Ready : ::testing::Test {
 TEST_F(Ready, ChildPacksTheBagDressesUpAndTheLevelIsComplete) {
   EXPECT_EQ(Level_First_Scene(2, -1), "Redy_View");
   EXPECT_EQ(Direction, 2);
-  for (const eng::Node* n : d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
+  for (const eng::Node* n :
+       d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
     auto* s = static_cast<const eng::Sprite*>(n);
     EXPECT_FALSE(s->picture_missing()) << s->picture();
   }
@@ -71,10 +73,11 @@ TEST_F(Ready, ChildPacksTheBagDressesUpAndTheLevelIsComplete) {
 
   // The bag on the table opens bag packing, played by its arrows until it pops itself.
   std::vector<std::string> seen;
-  ASSERT_TRUE(ready::Play_By_Arrows(d, [&] { return d.top_class() == "DressUp_View"; }, 60.0, &seen))
+  ASSERT_TRUE(ready::Play_By_Arrows(
+      d, [&] { return d.top_class() == "DressUp_View"; }, 60.0, &seen))
       << "stuck in " << d.top_class() << " after " << ready::Joined(seen);
-  EXPECT_EQ(d.scene_history(), (std::vector<std::string>{"Redy_View", "BagPacking_View", "Redy_View",
-                                                         "DressUp_View"}));
+  EXPECT_EQ(d.scene_history(),
+            (std::vector<std::string>{"Redy_View", "BagPacking_View", "Redy_View", "DressUp_View"}));
   EXPECT_EQ(Table_Items_Left(), 1);
   EXPECT_EQ(hub->Table_Items[0]->tag(), 1);
   EXPECT_EQ(hub->Ready_Cupboard->tag(), 1);
@@ -115,10 +118,10 @@ TEST_F(Ready, ChildPacksTheBagDressesUpAndTheLevelIsComplete) {
   EXPECT_TRUE(PopupOpen);
   EXPECT_EQ(hub->Step_CNT, Redy_View::kDone_Step);
   EXPECT_TRUE(In_Order(d.sounds(), {"Tap_Button.mp3", "Bag_open.mp3", "Trash_Object.mp3", "Bag_open.mp3",
-                                    "View_Done_Particle.mp3",                  // bag packing done
-                                    "Tap_Button.mp3",                          // the cupboard
-                                    "Sparkle.mp3", "door_close.mp3", "praise",  // dress-up
-                                    "View_Done_Particle.mp3",                  // dress-up done
+                                    "View_Done_Particle.mp3",                    // bag packing done
+                                    "Tap_Button.mp3",                            // the cupboard
+                                    "Sparkle.mp3", "door_close.mp3", "praise",   // dress-up
+                                    "View_Done_Particle.mp3",                    // dress-up done
                                     "View_Done_Particle.mp3", "PanelIn.mp3"}));  // the level
   // Two stations; the bag twice and six drops; the door, five choices and Done.
   EXPECT_EQ(Count(d.host().methods(), "vibrate"), 2 + 8 + 7);
