@@ -205,4 +205,20 @@ TEST_F(Ready, HubWaitsUnderEachStationAndCarriesOnOnTheWayBack) {
   EXPECT_TRUE(RDYV_STN->Complete_Shown);
 }
 
+// A number no thumbnail has (dress-up never left one) still dresses the character: in item 1.
+TEST_F(Ready, ItemNumbersOutsideTheWardrobeWearTheFirstItem) {
+  ASSERT_EQ(Enter_Station(), "BagPacking_View");
+  Station_Done();
+  ASSERT_EQ(Enter_Station(), "DressUp_View");
+  const int given[kCloth_Categories] = {0, 6, -1, 5, 100};
+  const int worn[kCloth_Categories] = {1, 1, 1, 5, 1};
+  for (int c = 1; c <= kCloth_Categories; ++c) *Chosen_Item(c) = given[c - 1];
+  Station_Done();
+  d.advance(1.2);
+  for (int c = 1; c <= kCloth_Categories; ++c) {
+    EXPECT_EQ(hub->Cloth_Sprites[c - 1]->picture(), Cloth_Picture(c, worn[c - 1]));
+    EXPECT_FALSE(hub->Cloth_Sprites[c - 1]->picture_missing());
+  }
+}
+
 }  // namespace
