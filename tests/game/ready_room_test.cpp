@@ -24,9 +24,17 @@ using closeup::Count;
 using closeup::In_Order;
 using eng::Vec2;
 
+Driver::Options On_Screen(eng::Size device) {
+  Driver::Options o;
+  o.device = device;
+  return o;
+}
+
 struct Ready : ::testing::Test {
   Driver d;
   Redy_View* hub = nullptr;
+
+  explicit Ready(Driver::Options o = {}) : d(std::move(o)) {}
 
   void SetUp() override {
     d.start("Redy_View");
@@ -61,7 +69,12 @@ struct Ready : ::testing::Test {
   }
 };
 
-TEST_F(Ready, ChildPacksTheBagDressesUpAndTheLevelIsComplete) {
+// The whole level on a screen of the design's shape, a taller one and a wider one.
+struct ReadyLevel : Ready, ::testing::WithParamInterface<eng::Size> {
+  ReadyLevel() : Ready(On_Screen(GetParam())) {}
+};
+
+TEST_P(ReadyLevel, ChildPacksTheBagDressesUpAndTheLevelIsComplete) {
   EXPECT_EQ(Level_First_Scene(2, -1), "Redy_View");
   EXPECT_EQ(Direction, 2);
   for (const eng::Node* n :
@@ -126,6 +139,14 @@ TEST_F(Ready, ChildPacksTheBagDressesUpAndTheLevelIsComplete) {
   // Two stations; the bag twice and six drops; the door, five choices and Done.
   EXPECT_EQ(Count(d.host().methods(), "vibrate"), 2 + 8 + 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReadyLevel,
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340},
+                                           eng::Size{1536, 2048}),
+                         [](const ::testing::TestParamInfo<eng::Size>& i) {
+                           return std::to_string(static_cast<int>(i.param.w)) + "x" +
+                                  std::to_string(static_cast<int>(i.param.h));
+                         });
 
 // Each station answers once and only on its own step; the other things never answer.
 TEST_F(Ready, OnlyTheStationOfTheStepAnswers) {
