@@ -14,7 +14,7 @@
 #include "kit/Hand_Indication.h"
 #include "kit/Setting_Panel.h"
 #include "levels/bus/Bus_Outside_View.h"
-#include "morning_closeup_play.h"
+#include "bus_play.h"
 #include "support/driver.h"
 
 namespace {
@@ -25,45 +25,14 @@ using eng::Rect;
 using eng::Vec2;
 using V = Bus_Outside_View;
 
-struct BusWash : ::testing::Test {
-  Driver d;
-  V* v = nullptr;
-
-  void SetUp() override { Restart(); }
-  // A fresh wash in place of the running scene.
-  void Restart() {
-    d.start("Bus_Outside_View");
-    v = d.find<V>();
-    ASSERT_NE(v, nullptr);
-  }
-  Hand_Indication* Hand() const { return BOSCV_Hand.get(); }
-  Rect Box(const eng::Node* n) const { return closeup::Box_In(v, n); }
-  // Waits for the arrow and returns the point under it on `target` (fails the test if none).
-  Vec2 Hinted(const eng::Node* target) {
-    for (int i = 0; i < 240; ++i) {
-      if (auto p = closeup::Under_Arrow(v, Hand(), target)) return *p;
-      d.step();
-    }
-    ADD_FAILURE() << "no hint arrow on the target";
-    return Box(target).center();
-  }
+struct BusWash : bus::Scene_Play<V> {
+  BusWash() : Scene_Play(BOSCV_Hand, "Bus_Outside_View") {}
   // Waits for the hand to trace its rubbing path and returns where it is.
   Vec2 Hand_Path_Point() {
     for (int i = 0; i < 240 && Hand()->Hand_Sprite->opacity() == 0; ++i) d.step();
     EXPECT_GT(Hand()->Hand_Sprite->opacity(), 0) << "no rubbing hint";
     return closeup::Hand_At(v, Hand());
   }
-  void Tap(Vec2 p) { d.tap(v->to_world(p)); }
-  void Pick_Up(Finger& f, const eng::Node* tool) {
-    f.Down(Hinted(tool));
-    ASSERT_TRUE(v->Tool_Active);
-  }
-  // Rubs the held tool's working point (`hot`, from the cursor's box) on `aim` until `done`.
-  int Rub(Finger& f, Vec2 aim, std::function<Vec2(Rect)> hot, std::function<bool()> done, int max_moves = 400) {
-    return closeup::Rub(
-        f, v->Tool_Cursor, [aim] { return Rect{aim.x, aim.y, 0.0f, 0.0f}; }, hot, done, max_moves);
-  }
-  static Vec2 Middle(Rect b) { return b.center(); }
   static Vec2 Nozzle(Rect b) { return {b.min_x() + 25.0f, b.min_y() + 25.0f}; }
 
   // The steps as a child plays them; each returns the moves that counted.
@@ -93,8 +62,7 @@ struct BusWash : ::testing::Test {
     Finger f(d, v);
     Pick_Up(f, v->Glass_Tool);
     // The blinking window shows where the pane goes.
-    const Vec2 window = v->Window_Glass->position();
-    for (int i = 1; i <= 10 && v->Tool_Active; ++i) f.Move(f.at + (window - f.at) * (static_cast<float>(i) / 10.0f));
+    Drag_To(f, v->Window_Glass->position(), [&] { return !v->Tool_Active; });
     EXPECT_FALSE(v->Tool_Active);
     f.Up();
     d.advance(1.1);
