@@ -160,14 +160,14 @@ std::vector<Op> expand(const std::vector<Command>& commands) {
         op(Op::Kind::Up, c.a, c.line);
         break;
       case Command::Kind::Drag: {
-        const std::uint64_t n = std::max<std::uint64_t>(1, steps_for(c.seconds));
         op(Op::Kind::Down, c.a, c.line);
-        for (std::uint64_t i = 1; i <= n; ++i) {
-          const float f = static_cast<float>(static_cast<double>(i) / static_cast<double>(n));
-          wait(1, c.line);
-          op(Op::Kind::Move, c.a + (c.b - c.a) * f, c.line);
-        }
-        op(Op::Kind::Up, c.b, c.line);
+        Op o;
+        o.kind = Op::Kind::Drag;
+        o.p = c.a;
+        o.to = c.b;
+        o.steps = std::max<std::uint64_t>(1, steps_for(c.seconds));
+        o.line = c.line;
+        ops.push_back(std::move(o));
         break;
       }
       case Command::Kind::Back:
@@ -191,11 +191,26 @@ std::vector<Op> expand(const std::vector<Command>& commands) {
 
 void ScriptPlayer::before_step(Sink& sink) {
   if (wait_left_ > 0 && --wait_left_ > 0) return;
+  if (dragging_) {
+    // One move a step along the line; the finger lifts with the last one.
+    const Op& d = ops_[drag_op_];
+    ++drag_step_;
+    const float f = static_cast<float>(static_cast<double>(drag_step_) / static_cast<double>(d.steps));
+    sink.move(d.p + (d.to - d.p) * f);
+    if (drag_step_ < d.steps) return;
+    sink.up(d.to);
+    dragging_ = false;
+  }
   while (pc_ < ops_.size()) {
     const Op& o = ops_[pc_++];
     switch (o.kind) {
       case Op::Kind::Wait:
         wait_left_ = o.steps;
+        return;
+      case Op::Kind::Drag:
+        dragging_ = true;
+        drag_op_ = pc_ - 1;
+        drag_step_ = 0;
         return;
       case Op::Kind::Down:
         sink.down(o.p);

@@ -44,11 +44,13 @@ Script parse_script(std::string_view text);
 std::uint64_t steps_for(double seconds);
 
 // One thing to do before a step.
+// A drag stays one op however long it lasts: the player works out each step's move.
 struct Op {
-  enum class Kind { Down, Move, Up, Back, Shot, Quit, Wait };
+  enum class Kind { Down, Move, Up, Back, Shot, Quit, Wait, Drag };
   Kind kind = Kind::Wait;
-  eng::Vec2 p;
-  std::uint64_t steps = 0;  // Wait
+  eng::Vec2 p;              // Down/Move/Up; Drag: where it starts
+  eng::Vec2 to;             // Drag: where it ends
+  std::uint64_t steps = 0;  // Wait; Drag: steps of moving (at least 1)
   std::string file;         // Shot
   int line = 0;
 };
@@ -71,12 +73,15 @@ class ScriptPlayer {
   // Call once before every step.
   void before_step(Sink& sink);
   // Every op has been done and the last wait has run out.
-  bool finished() const { return pc_ >= ops_.size() && wait_left_ == 0; }
+  bool finished() const { return pc_ >= ops_.size() && wait_left_ == 0 && !dragging_; }
 
  private:
   std::vector<Op> ops_;
   std::size_t pc_ = 0;
   std::uint64_t wait_left_ = 0;
+  bool dragging_ = false;
+  std::size_t drag_op_ = 0;  // the drag under way
+  std::uint64_t drag_step_ = 0;
 };
 
 // Writes the inputs fed to the game as a script that plays them back step for step.

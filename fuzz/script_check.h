@@ -24,8 +24,9 @@ struct Null_Sink : desktop::ScriptPlayer::Sink {
 // memory on a small machine (each op is some 60 bytes).
 inline constexpr std::uint64_t kMaxOps = 1000000;
 
-// The ops expand() makes: one per command, a tap three, and a drag a wait and a move for every
-// step of it. Kept in step with desktop/script.cpp (the check below says when it is not).
+// The ops expand() makes: one per command, a tap three, a drag two (its down, and one op the
+// player moves along step by step). Kept in step with desktop/script.cpp (the check below says
+// when it is not).
 inline std::uint64_t Ops_Needed(const std::vector<desktop::Command>& commands) {
   std::uint64_t n = 0;
   for (const desktop::Command& c : commands) {
@@ -33,11 +34,9 @@ inline std::uint64_t Ops_Needed(const std::vector<desktop::Command>& commands) {
       case desktop::Command::Kind::Tap:
         n += 3;
         break;
-      case desktop::Command::Kind::Drag: {
-        const std::uint64_t steps = desktop::steps_for(c.seconds);
-        n += 2 + 2 * (steps == 0 ? 1 : steps);
+      case desktop::Command::Kind::Drag:
+        n += 2;
         break;
-      }
       case desktop::Command::Kind::Wait:
         n += desktop::steps_for(c.seconds) == 0 ? 0 : 1;
         break;

@@ -1,6 +1,7 @@
 // The SDL renderer on an offscreen surface: what a draw list paints, read back from screenshots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -281,6 +282,59 @@ TEST_P(Renderer, CanvasesComeBackWhenTheirRenderTargetsAreLost) {
   EXPECT_COLOR(img, 75, 25, (Rgb{0, 0, 255}));  // drawn after it
   EXPECT_COLOR(img, 70, 70, (Rgb{0, 255, 0}));
   EXPECT_COLOR(img, 25, 75, (Rgb{0, 0, 0}));
+}
+
+TEST_P(Renderer, TallPicturesTurnedOrMirroredAreDrawnWhole) {
+  // A full-screen background turned a little is what once made SDL's software renderer read
+  // outside its buffers; mirrored and upright copies take another path.
+  eng::Image tall{640, 1136, {}};
+  tall.rgba.reserve(640u * 1136u * 4u);
+  for (int y = 0; y < 1136; ++y)
+    for (int x = 0; x < 640; ++x)
+      tall.rgba.insert(tall.rgba.end(), {std::uint8_t(x < 320 ? 200 : 0), 0, std::uint8_t(x < 320 ? 0 : 200), 255});
+  ASSERT_TRUE(eng::save_png(tall, (dir_ / "tall.png").string()));
+
+  struct Case {
+    const char* what;
+    float turn;       // degrees
+    bool mirrored;    // left and right swapped
+    float nudge;      // the top-right corner moved left, in units
+    Rgb left, right;  // colours seen left and right of the centre
+  };
+  const Case cases[] = {
+      {"upright", 0.0f, false, 0.0f, {200, 0, 0}, {0, 0, 200}},
+      {"mirrored", 0.0f, true, 0.0f, {0, 0, 200}, {200, 0, 0}},
+      {"turned", 7.0f, false, 0.0f, {200, 0, 0}, {0, 0, 200}},
+      {"turned and mirrored", -4.0f, true, 0.0f, {0, 0, 200}, {200, 0, 0}},
+      {"a quarter unit off upright", 0.0f, false, 0.25f, {200, 0, 0}, {0, 0, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float a = eng::deg_to_rad(c.turn), cx = 320, cy = 568;
+    auto at_corner = [&](float x, float y, float u, float v) {
+      const float dx = x - cx, dy = y - cy;
+      return DrawVertex{cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a), u, v};
+    };
+    const float u0 = c.mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const DrawVertex v[4] = {at_corner(70, 107, u0, 1), at_corner(600, 107, u1, 1),
+                             at_corner(600 - c.nudge, 1054, u1, 0), at_corner(70, 1054, u0, 0)};
+    DrawList l;
+    l.add_quad("tall.png", v);
+    const eng::Image img = paint(l);
+    EXPECT_COLOR(img, 250, 568, c.left);
+    EXPECT_COLOR(img, 420, 568, c.right);
+  }
+  // A lone tall triangle, as particles or strokes may send.
+  DrawList tri;
+  tri.vertices = {{70, 1054, 0, 0}, {600, 107, 1, 1}, {70, 107, 0, 1}};
+  DrawCmd cmd = Renderer::cmd(DrawCmd::Kind::Triangles);
+  cmd.texture = "tall.png";
+  cmd.count = 3;
+  tri.add(cmd);
+  const eng::Image img = paint(tri);
+  EXPECT_COLOR(img, 120, 300, (Rgb{200, 0, 0}));
+  EXPECT_COLOR(img, 450, 200, (Rgb{0, 0, 200}));
+  EXPECT_COLOR(img, 500, 900, (Rgb{0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Renderer, ::testing::Values(Driver::Software, Driver::OpenGL),

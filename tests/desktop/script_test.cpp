@@ -119,6 +119,8 @@ TEST(ScriptPlayer, WaitsTapsAndDragsFallOnExactSteps) {
       {"shot a.png\nwait 0.0167\nquit", {"S:a.png", "Q"}},
   };
   for (const Case& c : cases) EXPECT_EQ(play(c.text, 100), c.steps) << c.text;
+  // However long a drag lasts, it is held as its down and one op that moves step by step.
+  EXPECT_EQ(expand(parse_script("drag 0 0 640 1136 86400").commands).size(), 2u);
 }
 
 TEST(ScriptRecorder, RecordedInputsReadBackToTheSameStepsAndPositions) {

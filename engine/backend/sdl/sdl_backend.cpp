@@ -62,10 +62,20 @@ struct SdlBackend::Impl {
   std::unique_ptr<Audio> audio;
   std::unique_ptr<sdl::TextCache> text;
   bool custom_blend_ok = false;
+  bool software = false;  // SDL's software renderer: see emit_triangle
   SDL_BlendMode mask_blend = SDL_BLENDMODE_INVALID;
 
   // ---- pictures ----
-  std::unordered_map<std::string, sdl::TexturePtr> pictures;  // null = missing
+  struct Picture {
+    sdl::TexturePtr texture;  // null = missing or unreadable
+    bool opaque = false;      // no pixel lets anything through
+    std::size_t bytes = 0;
+    std::uint64_t last_used = 0;
+  };
+  std::unordered_map<std::string, Picture> pictures;
+  std::size_t picture_bytes = 0;
+  std::uint64_t frame = 0;
+  const Picture* last_picture = nullptr;
   std::unordered_map<std::string, std::optional<Size>> picture_sizes;
   sdl::TexturePtr placeholder;
   std::size_t missing = 0;
@@ -84,6 +94,7 @@ struct SdlBackend::Impl {
 
   // ---- painting state ----
   std::vector<SDL_Vertex> batch;
+  std::vector<SDL_Vertex> scratch;
   SDL_Texture* batch_texture = nullptr;
   SDL_BlendMode batch_blend = SDL_BLENDMODE_BLEND;
   SDL_Texture* target = nullptr;
@@ -195,22 +206,57 @@ struct SdlBackend::Impl {
     }
     auto it = pictures.find(name);
     if (it == pictures.end()) {
-      sdl::TexturePtr t;
+      Picture p;
       if (auto path = find_picture(name)) {
-        sdl::SurfacePtr s(IMG_Load(path->c_str()));
-        if (s) t.reset(SDL_CreateTextureFromSurface(renderer.get(), s.get()));
-        if (!t) log_once("sdl", "picture \"" + name + "\" cannot be read: " + IMG_GetError());
+        sdl::SurfacePtr surf(IMG_Load(path->c_str()));
+        if (surf) {
+          p.opaque = is_opaque(surf.get());
+          p.texture.reset(SDL_CreateTextureFromSurface(renderer.get(), surf.get()));
+          p.bytes = static_cast<std::size_t>(surf->w) * surf->h * 4;
+        }
+        if (!p.texture) log_once("sdl", "picture \"" + name + "\" cannot be read: " + IMG_GetError());
       } else {
         log_once("sdl", "picture \"" + name + "\" not found");
       }
-      if (t) {
-        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+      if (p.texture) {
+        SDL_SetTextureBlendMode(p.texture.get(), SDL_BLENDMODE_BLEND);
+        picture_bytes += p.bytes;
       } else {
         ++missing;
       }
-      it = pictures.emplace(name, std::move(t)).first;
+      it = pictures.emplace(name, std::move(p)).first;
     }
-    return it->second ? it->second.get() : placeholder_texture();
+    it->second.last_used = frame;
+    last_picture = &it->second;
+    return it->second.texture ? it->second.texture.get() : placeholder_texture();
+  }
+
+  static bool is_opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return !SDL_HasColorKey(s);
+    sdl::SurfacePtr c(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!c) return false;
+    for (int y = 0; y < c->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(c->pixels) + y * c->pitch);
+      for (int x = 0; x < c->w; ++x)
+        if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+  }
+
+  // Pictures of scenes long gone are let go once they take much memory; they load again if needed.
+  void forget_old_pictures() {
+    constexpr std::size_t kBudget = 192u << 20;
+    ++frame;
+    if (picture_bytes <= kBudget) return;
+    for (auto it = pictures.begin(); it != pictures.end();) {
+      if (it->second.texture && frame - it->second.last_used > 120) {
+        picture_bytes -= it->second.bytes;
+        it = pictures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    last_picture = nullptr;
   }
 
   sdl::TexturePtr take_target(int w, int h) {
@@ -280,16 +326,143 @@ struct SdlBackend::Impl {
     }
   }
 
+  void note_bounds(float x, float y) {
+    if (masks.empty() || masks.back().has_content) return;
+    MaskLevel& m = masks.back();
+    m.min_x = std::min(m.min_x, x);
+    m.min_y = std::min(m.min_y, y);
+    m.max_x = std::max(m.max_x, x);
+    m.max_y = std::max(m.max_y, y);
+  }
+
   void push(const SDL_Vertex& v) {
     if (!masks.empty() && !masks.back().has_content) {
-      MaskLevel& m = masks.back();
-      if (!m.stencil) return;  // no render targets: the stencil is not drawn at all
-      m.min_x = std::min(m.min_x, v.position.x);
-      m.min_y = std::min(m.min_y, v.position.y);
-      m.max_x = std::max(m.max_x, v.position.x);
-      m.max_y = std::max(m.max_y, v.position.y);
+      if (!masks.back().stencil) return;  // no render targets: the stencil is not drawn at all
+      note_bounds(v.position.x, v.position.y);
     }
     batch.push_back(v);
+  }
+
+  // SDL 2.26's software renderer reads outside its buffers when it fills a tall triangle from
+  // a tall picture (its fixed-point sums overflow; a 640 x 1136 background turned by a few
+  // degrees is enough). There every triangle is cut into pieces no wider or taller than this,
+  // and rectangles take its copy path instead (which is also far faster).
+  static constexpr float kSoftwarePiece = 192.0f;
+
+  static SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mix = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((static_cast<int>(x) + y + 1) / 2); };
+    return SDL_Vertex{{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+                      {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                       mix(a.color.a, b.color.a)},
+                      {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+  }
+
+  void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth = 0) {
+    if (software) {
+      const float min_x = std::min({a.position.x, b.position.x, c.position.x});
+      const float max_x = std::max({a.position.x, b.position.x, c.position.x});
+      const float min_y = std::min({a.position.y, b.position.y, c.position.y});
+      const float max_y = std::max({a.position.y, b.position.y, c.position.y});
+      if (!(max_x >= 0 && max_y >= 0 && min_x <= target_w && min_y <= target_h)) return;  // all outside
+      if ((max_x - min_x > kSoftwarePiece || max_y - min_y > kSoftwarePiece) && depth < 24) {
+        auto d2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+          const float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+          return dx * dx + dy * dy;
+        };
+        const float ab = d2(a, b), bc = d2(b, c), ca = d2(c, a);
+        if (ab >= bc && ab >= ca) {
+          const SDL_Vertex m = midpoint(a, b);
+          emit_triangle(a, m, c, depth + 1);
+          emit_triangle(m, b, c, depth + 1);
+        } else if (bc >= ca) {
+          const SDL_Vertex m = midpoint(b, c);
+          emit_triangle(a, b, m, depth + 1);
+          emit_triangle(a, m, c, depth + 1);
+        } else {
+          const SDL_Vertex m = midpoint(c, a);
+          emit_triangle(a, b, m, depth + 1);
+          emit_triangle(m, b, c, depth + 1);
+        }
+        return;
+      }
+    }
+    push(a);
+    push(b);
+    push(c);
+  }
+
+  static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
+           a.tex_coord.y == b.tex_coord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
+           a.color.b == b.color.b && a.color.a == b.color.a;
+  }
+
+  // Software renderer only: an upright quad (corners bottom-left, bottom-right, top-right /
+  // bottom-left, top-right, top-left, one colour) drawn as a copy. False if it is not one.
+  bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend) {
+    if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) return false;
+    const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
+    for (const SDL_Vertex* p : {&br, &tr, &tl}) {
+      if (p->color.r != bl.color.r || p->color.g != bl.color.g || p->color.b != bl.color.b ||
+          p->color.a != bl.color.a)
+        return false;
+    }
+    const bool upright = bl.position.y == br.position.y && tl.position.y == tr.position.y &&
+                         bl.position.x == tl.position.x && br.position.x == tr.position.x;
+    const bool uv_upright = bl.tex_coord.y == br.tex_coord.y && tl.tex_coord.y == tr.tex_coord.y &&
+                            bl.tex_coord.x == tl.tex_coord.x && br.tex_coord.x == tr.tex_coord.x;
+    if (!upright || !uv_upright) return false;
+    SDL_FRect dst{std::min(bl.position.x, br.position.x), std::min(bl.position.y, tl.position.y),
+                  std::fabs(br.position.x - bl.position.x), std::fabs(tl.position.y - bl.position.y)};
+    if (dst.w <= 0.0f || dst.h <= 0.0f) return true;  // nothing to draw
+    if (!masks.empty() && !masks.back().has_content && !masks.back().stencil) return true;
+    flush();
+    note_bounds(dst.x, dst.y);
+    note_bounds(dst.x + dst.w, dst.y + dst.h);
+    if (!t) {
+      SDL_SetRenderDrawBlendMode(renderer.get(), blend);
+      SDL_SetRenderDrawColor(renderer.get(), bl.color.r, bl.color.g, bl.color.b, bl.color.a);
+      SDL_RenderFillRectF(renderer.get(), &dst);
+      return true;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    const float u0 = std::min(bl.tex_coord.x, br.tex_coord.x), u1 = std::max(bl.tex_coord.x, br.tex_coord.x);
+    const float v0 = std::min(tl.tex_coord.y, bl.tex_coord.y), v1 = std::max(tl.tex_coord.y, bl.tex_coord.y);
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+    src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
+    src.h = static_cast<int>(std::lround(v1 * th)) - src.y;
+    if (src.w <= 0 || src.h <= 0) return false;
+    // Mirrored where the picture runs against the screen: right to left, or bottom to top.
+    int flip = SDL_FLIP_NONE;
+    if ((br.position.x < bl.position.x) != (br.tex_coord.x < bl.tex_coord.x)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((tl.position.y > bl.position.y) != (tl.tex_coord.y > bl.tex_coord.y)) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_SetTextureColorMod(t, bl.color.r, bl.color.g, bl.color.b);
+    SDL_SetTextureAlphaMod(t, bl.color.a);
+    if (flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(renderer.get(), t, &src, &dst);
+    } else {
+      SDL_RenderCopyExF(renderer.get(), t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return true;
+  }
+
+  // Six vertices of a quad, or any three-vertex multiple, into the batch.
+  void emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend) {
+    std::size_t i = 0;
+    if (software) {
+      for (; i + 6 <= n; i += 6) {
+        if (copy_quad(v + i, t, blend)) continue;
+        use(t, blend);
+        emit_triangle(v[i], v[i + 1], v[i + 2]);
+        emit_triangle(v[i + 3], v[i + 4], v[i + 5]);
+      }
+    }
+    use(t, blend);
+    for (; i + 3 <= n; i += 3) emit_triangle(v[i], v[i + 1], v[i + 2]);
   }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d) {
@@ -301,26 +474,37 @@ struct SdlBackend::Impl {
     std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first);
     count -= count % 3;
     if (count == 0) return;
-    use(picture(cmd.texture), cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    for (std::size_t i = 0; i < count; ++i) push(convert(xf, list.vertices[cmd.first + i]));
+    last_picture = nullptr;
+    SDL_Texture* t = picture(cmd.texture);
+    SDL_BlendMode blend = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (!cmd.additive && last_picture && last_picture->opaque && last_picture->texture.get() == t) {
+      // An opaque picture drawn at full alpha covers what is beneath: copying is enough, and
+      // the software renderer copies far faster than it blends.
+      bool solid = true;
+      for (std::size_t i = 0; i < count && solid; ++i) solid = list.vertices[cmd.first + i].a == 255;
+      if (solid) blend = SDL_BLENDMODE_NONE;
+    }
+    scratch.clear();
+    for (std::size_t i = 0; i < count; ++i) scratch.push_back(convert(xf, list.vertices[cmd.first + i]));
+    emit(scratch.data(), scratch.size(), t, blend);
   }
 
   void label(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
     if (cmd.first + 6 > list.vertices.size()) return;
     SDL_Texture* t = text->texture(renderer.get(), cmd.style, cmd.text, std::max(0.01f, std::fabs(xf.sy)));
     if (!t) return;
-    use(t, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     const DrawVertex* v = &list.vertices[cmd.first];
     bool has_uv = false;
     for (int i = 1; i < 6; ++i) has_uv |= v[i].u != v[0].u || v[i].v != v[0].v;
     // Corners bottom-left, bottom-right, top-right, top-left as two triangles.
     static const float kU[6] = {0, 1, 1, 0, 1, 0};
     static const float kV[6] = {1, 1, 0, 1, 0, 0};
+    SDL_Vertex six[6];
     for (int i = 0; i < 6; ++i) {
-      SDL_Vertex sv = convert(xf, v[i]);
-      if (!has_uv) sv.tex_coord = {kU[i], kV[i]};
-      push(sv);
+      six[i] = convert(xf, v[i]);
+      if (!has_uv) six[i].tex_coord = {kU[i], kV[i]};
     }
+    emit(six, 6, t, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   }
 
   void lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
@@ -334,9 +518,8 @@ struct SdlBackend::Impl {
       const float r = width * 0.5f;
       for (int k = 0; k < kSides; ++k) {
         float a0 = 2 * kPi * k / kSides, a1 = 2 * kPi * (k + 1) / kSides;
-        push({c, col, {0, 0}});
-        push({{c.x + r * std::cos(a0), c.y + r * std::sin(a0)}, col, {0, 0}});
-        push({{c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, col, {0, 0}});
+        emit_triangle({c, col, {0, 0}}, {{c.x + r * std::cos(a0), c.y + r * std::sin(a0)}, col, {0, 0}},
+                      {{c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, col, {0, 0}});
       }
     };
     for (std::size_t i = 0; i < count; i += 2) {
@@ -350,12 +533,8 @@ struct SdlBackend::Impl {
         float nx = -dy / len * width * 0.5f, ny = dx / len * width * 0.5f;
         SDL_Vertex v0{{p.x + nx, p.y + ny}, ca, {0, 0}}, v1{{q.x + nx, q.y + ny}, cb, {0, 0}};
         SDL_Vertex v2{{q.x - nx, q.y - ny}, cb, {0, 0}}, v3{{p.x - nx, p.y - ny}, ca, {0, 0}};
-        push(v0);
-        push(v1);
-        push(v2);
-        push(v0);
-        push(v2);
-        push(v3);
+        emit_triangle(v0, v1, v2);
+        emit_triangle(v0, v2, v3);
       }
       if (width > 3.0f) {
         cap(p, ca);
@@ -560,6 +739,8 @@ struct SdlBackend::Impl {
 
   void device_reset() {
     pictures.clear();
+    picture_bytes = 0;
+    last_picture = nullptr;
     placeholder.reset();
     target_pool.clear();
     combine_texture.reset();
@@ -767,6 +948,10 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
         SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
     im.custom_blend_ok = probe && SDL_SetTextureBlendMode(probe.get(), im.mask_blend) == 0;
   }
+  {
+    SDL_RendererInfo info{};
+    im.software = SDL_GetRendererInfo(im.renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  }
   if (config.audio) {
     im.audio = std::move(config.audio);
   } else if (config.headless) {
@@ -802,6 +987,7 @@ void SdlBackend::present(const DrawList& list) {
   im.paint_frame(list, nullptr);
   SDL_RenderPresent(im.renderer.get());
   im.text->end_frame();
+  im.forget_old_pictures();
   im.last = list;
   im.presented = true;
 }
