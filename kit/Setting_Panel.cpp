@@ -324,6 +324,9 @@ void Setting_Panel::Close_Exit_Popup() {
 }
 
 void Setting_Panel::Closing_Step() {
+  // Another popup opened while this one was closing (the back key during the settings close):
+  // the ads and PopupOpen now belong to that popup.
+  if (Settings_Open || Exit_Open || Complete_Shown) return;
   BridgeClass::Hide_Box_Ad();
   if (Minigame_Level == 4 || Selected_Level == 7) {
     Icon_Hide();

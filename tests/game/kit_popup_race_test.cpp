@@ -1,0 +1,37 @@
+// The back key opens the exit popup while the settings popup is still closing: the exit popup
+// stays in charge (PopupOpen set, its rectangle ad kept).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "kit/Setting_Panel.h"
+#include "support/driver.h"
+
+namespace {
+
+TEST(HudPopups, ExitOpenedDuringTheSettingsCloseKeepsPopupOpen) {
+  Driver d;
+  Selected_Level = 9;
+  d.start("WakeUp_View");
+  d.advance(1.5);
+  Setting_Panel* hud = WKPV_STN.get();
+  ASSERT_NE(hud, nullptr);
+  d.tap(hud->Settings_Btn);
+  d.advance(1.5);
+  ASSERT_TRUE(hud->Settings_Open);
+  d.tap(hud->Close_Btn);
+  d.advance(0.45);  // the close bounce is over, the plate is still shrinking
+  ASSERT_FALSE(hud->Settings_Open);
+  d.press_back();
+  d.advance(0.1);
+  ASSERT_TRUE(hud->Exit_Open);
+  const std::size_t calls = d.host_calls().size();
+  d.advance(2.0);
+  EXPECT_TRUE(hud->Exit_Open);
+  EXPECT_TRUE(PopupOpen);
+  const auto later = d.host_calls();
+  EXPECT_EQ(std::count(later.begin() + static_cast<long>(calls), later.end(), "rectangleBannerHide"), 0);
+}
+
+}  // namespace
