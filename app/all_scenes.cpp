@@ -7,4 +7,5 @@ void Register_All_Scenes() {
   Register_Breakfast_Scenes();
   Register_Ready_Scenes();
   Register_Bus_Scenes();
+  Register_Minigame_Scenes();
 }
