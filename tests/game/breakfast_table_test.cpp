@@ -30,6 +30,7 @@ std::vector<int> Vibrations(Driver& d) {
 struct BreakfastTable : ::testing::Test {
   Driver d;
   BreakFast_View* v = nullptr;
+  Vec2 Bubble_At;  // the middle of the bubble while it is shown
 
   void SetUp() override {
     Top_Indx = 3;  // whatever dress-up chose before, breakfast is eaten in outfit 1
@@ -38,6 +39,7 @@ struct BreakfastTable : ::testing::Test {
     v = d.find<BreakFast_View>();
     ASSERT_NE(v, nullptr);
     d.advance(1.0);
+    Bubble_At = On(v->Thinking_Popup);
   }
   Hint Hand_Hint(double seconds = 3.0) {
     return Read_Hint(
@@ -199,4 +201,110 @@ TEST_F(BreakfastTable, EveryCourseGoesFromTheTableToTheMouth) {
     EXPECT_EQ(v->Thinking_Popup->visible(), c.course < BreakFast_View::kOmelette);
   }
 }
+TEST_F(BreakfastTable, TouchesThatDoNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(BreakfastTable&)> before;
+    std::function<Vec2(BreakfastTable&)> where;
+  };
+  const std::vector<Case> cases = {
+      {"the bubble under the settings popup",
+       [](BreakfastTable& t) {
+         BRKFSTV_STN->Open_Setting_Popup();
+         t.d.advance(0.6);
+       },
+       [](BreakfastTable& t) { return t.On(t.v->Thinking_Popup); }},
+      {"the table before the food is made", [](BreakfastTable&) {},
+       [](BreakfastTable&) { return Vec2(320, 330); }},
+      {"where the bubble was, once it has gone",
+       [](BreakfastTable& t) {
+         t.Order();
+         t.Kitchen_Done();
+         t.d.advance(1.0);
+       },
+       [](BreakfastTable& t) { return t.Bubble_At; }},
+      {"the sandwich once eaten",
+       [](BreakfastTable& t) {
+         t.Order();
+         t.Kitchen_Done();
+         t.Feed();
+         t.d.advance(4.0);
+       },
+       [](BreakfastTable&) { return Vec2(320, 330); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.before(*this);
+    const std::size_t depth = d.stage().depth();
+    const std::size_t sounds = d.sounds().size();
+    Finger f(d, v);
+    f.Down(c.where(*this));
+    EXPECT_FALSE(v->Tool_Active);
+    f.Move(f.at + Vec2(0, 40));
+    f.Up();
+    d.advance(0.8);
+    EXPECT_EQ(d.stage().depth(), depth);
+    EXPECT_EQ(Count(d.sounds_since(sounds), "Tap_Button.mp3"), 0);
+  }
+}
+
+TEST_F(BreakfastTable, FoodLetGoShortOfTheMouthGoesBackToTheTable) {
+  Order();
+  Kitchen_Done();
+  const Hint h = Hand_Hint();
+  ASSERT_EQ(h.kind, Hint::Slide);
+  Finger f(d, v);
+  f.Down(h.from);
+  ASSERT_TRUE(v->Tool_Active);
+  f.Move_To({520, 300});
+  const std::size_t sounds = d.sounds().size();
+  f.Up();
+  EXPECT_FALSE(v->Tool_Active);
+  EXPECT_EQ(Count(d.sounds_since(sounds), "Tool_Exit.mp3"), 1);
+  EXPECT_TRUE(BRKFSTV_STN->Settings_Btn->visible());
+  d.advance(0.5);
+  EXPECT_TRUE(v->Sandwich_Item->visible());
+  EXPECT_EQ(v->Tool_Cursor->position(), v->Sandwich_Item->position());
+  EXPECT_FALSE(v->Tool_Cursor->visible());
+  EXPECT_EQ(v->Sandwich_Item->tag(), -1);
+  EXPECT_EQ(Hand_Hint(0.5).kind, Hint::Slide);
+  // Picked up again, it still goes to the mouth.
+  Feed();
+  EXPECT_EQ(v->Sandwich_Item->tag(), 1);
+}
+
+TEST_F(BreakfastTable, ThePupilsFollowTheFingerInTheirBoxAndComeBackWhenItLifts) {
+  const Vec2 rest = v->Char_Pupils->position();
+  EXPECT_EQ(rest, Eye_Boxes::Main_Char.Rest);
+  Finger f(d, v);
+  f.Down({500, 150});
+  f.Move({504, 153});
+  EXPECT_LT(v->Char_Pupils->position().distance(rest + Vec2(4, 3)), 0.01f);
+  f.Move({700, -100});
+  EXPECT_EQ(v->Char_Pupils->position(), Vec2(Eye_Boxes::Main_Char.X_Max, Eye_Boxes::Main_Char.Y_Min));
+  f.Up();
+  EXPECT_EQ(v->Char_Pupils->position(), rest);
+}
+
+TEST_F(BreakfastTable, AReplayStartsTheBreakfastAfresh) {
+  for (int i = 0; i < 2; ++i) {
+    Order();
+    Kitchen_Done();
+    Feed();
+    d.advance(4.0);
+  }
+  d.advance(3.0);
+  ASSERT_TRUE(BRKFSTV_STN->Complete_Shown);
+  d.advance(1.0);  // the popup's buttons pop in
+  Finger(d, BRKFSTV_STN.get()).Tap(Box_In(BRKFSTV_STN.get(), BRKFSTV_STN->Complete_Replay).center());
+  d.advance(1.0);
+  v = d.find<BreakFast_View>();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Replace);
+  EXPECT_EQ(v->Course_Index, BreakFast_View::kSandwich);
+  EXPECT_EQ(v->Thinking_Popup->picture(), "BTHRMV_Thinking_Popup_2.png");
+  EXPECT_EQ(v->Sandwich_Item->tag(), -1);
+}
+
 }  // namespace
