@@ -198,11 +198,11 @@ void Activity_Scene::Progress_Entry_Exit() {
     Progress_Panel->set_name("OPEN");
     Play_Effect("PanelIn.mp3");
     Progress_Panel->set_visible(true);
-    Progress_Panel->run(act::back_out(act::move_by(0.5f, {-1000.0f, 0.0f})));
+    Progress_Panel->run(act::back_out(act::move_by(0.5f, Config.Progress_Slide)));
   } else {
     Progress_Panel->set_name("CLOSE");
     Play_Effect("PanelOut.mp3");
-    Progress_Panel->run(act::seq(act::back_in(act::move_by(0.5f, {1000.0f, 0.0f})), act::hide()));
+    Progress_Panel->run(act::seq(act::back_in(act::move_by(0.5f, -Config.Progress_Slide)), act::hide()));
   }
 }
 

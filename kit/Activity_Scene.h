@@ -47,6 +47,7 @@
 //       Background                        Scene_Bg picture ("" = the scene builds Scene_Bg itself)
 //       Step_Count                        number of steps
 //       Progress_X                        shown x of the panel without the gap (620; 600 in a few)
+//       Progress_Slide                    how the panel moves in when it opens (out: the opposite)
 //       Enter_Effect_Delay, First_Step_Delay, Hint_Delay, Retry_Hint_Delay, View_Done_Delay
 //       Hint_Offsets[step]                added to the target's position for the hint
 //       Tool_Flies_Back                   Tool_End sends the cursor back to the shelf tool
@@ -135,6 +136,7 @@ struct Activity_Config {
   std::string Background;
   int Step_Count = 0;
   float Progress_X = 620.0f;
+  eng::Vec2 Progress_Slide{-1000.0f, 0.0f};
   float Enter_Effect_Delay = 0.0f;
   float First_Step_Delay = 1.0f;
   float Hint_Delay = 0.5f;
