@@ -13,7 +13,7 @@
 #include "kit/Setting_Panel.h"
 #include "levels/breakfast/Omlet_View.h"
 #include "support/driver.h"
-#include "tests/game/breakfast_play.h"
+#include "tests/game/breakfast_kitchen_play.h"
 
 namespace {
 
@@ -36,31 +36,8 @@ struct BreakfastOmelette : ::testing::Test {
         d, [] { return OMLTV_Hand.get(); }, within);
   }
   Vec2 On(const eng::Node* n) const { return Box_In(v, n).center(); }
-  // Does what the hint shows: a tap, or carrying from where the slide starts to where it ends.
-  void Follow(const Hint& h) {
-    Finger f(d, v);
-    if (h.kind == Hint::Tap) {
-      f.Tap(h.from);
-      return;
-    }
-    f.Down(h.from);
-    ASSERT_TRUE(v->Tool_Active) << "nothing picked up at the hint's start, step " << v->Step_CNT;
-    f.Move_To(h.to, 6.0f);
-    f.Up();
-  }
-  // Waits for the next hint (input on and the hand showing).
-  void Wait_Hint() {
-    for (int i = 0; i < 900 && !(d.engine().input().enabled() && Hand_Shown(OMLTV_Hand.get())); ++i) d.step();
-  }
-  void Play_To(int step) {
-    for (Wait_Hint(); v->Step_CNT < step; Wait_Hint()) {
-      const Hint h = Hand_Hint();
-      ASSERT_NE(h.kind, Hint::None) << "no hint at step " << v->Step_CNT;
-      const int was = v->Step_CNT;
-      Follow(h);
-      for (int i = 0; i < 600 && v->Step_CNT == was; ++i) d.step();
-    }
-  }
+  void Follow(const Hint& h) { Follow_Omelette_Hint(d, v, h); }
+  void Play_To(int step) { Cook_Omelette_To(d, v, step); }
 };
 
 TEST_F(BreakfastOmelette, TheChildCooksItAndGoesBackToTheTable) {

@@ -13,7 +13,7 @@
 #include "levels/breakfast/BreakFast_View.h"
 #include "levels/breakfast/Sandwich_View.h"
 #include "support/driver.h"
-#include "tests/game/breakfast_play.h"
+#include "tests/game/breakfast_kitchen_play.h"
 
 namespace {
 
@@ -41,39 +41,7 @@ struct BreakfastSandwich : ::testing::Test {
   Vec2 On(const eng::Node* n) const { return Box_In(v, n).center(); }
   eng::Sprite* Target(int layer, int n) const { return v->Layers[layer].Targets[n]; }
   eng::Sprite* Piece(int layer, int n) const { return v->Layers[layer].Tray_Pieces[n]; }
-  // The spot that lights up while a piece is carried.
-  eng::Sprite* Blinking() const {
-    for (const S::Layer& l : v->Layers)
-      for (eng::Sprite* t : l.Targets)
-        if (t && t->visible() && t->is_running_action()) return t;
-    return nullptr;
-  }
-  eng::Sprite* Nearest_Piece(Vec2 p) const {
-    eng::Sprite* best = nullptr;
-    for (eng::Sprite* piece : v->Layers[v->Step_CNT].Tray_Pieces)
-      if (piece && piece->visible() && (!best || On(piece).distance(p) < On(best).distance(p))) best = piece;
-    return best;
-  }
-  // Waits for the step's hint, picks the piece up where it starts and puts it on its spot.
-  void Place_By_Hint() {
-    const Hint h = Hand_Hint();
-    ASSERT_EQ(h.kind, Hint::Slide) << "no hint at step " << v->Step_CNT;
-    Finger f(d, v);
-    f.Down(h.from);
-    // For the slices the hint starts on the tray between them: the child takes the nearest one.
-    if (!v->Tool_Active) {
-      f.Up();
-      f.Down(On(Nearest_Piece(h.from)));
-    }
-    ASSERT_TRUE(v->Tool_Active) << "nothing picked up at the hint's start, step " << v->Step_CNT;
-    eng::Sprite* spot = Blinking();
-    ASSERT_NE(spot, nullptr);
-    if (v->Layers[v->Step_CNT].Pieces == 1) {
-      EXPECT_LT(h.to.distance(spot->position() + Vec2(0, 30)), 0.01f);
-    }
-    EXPECT_TRUE(Carry_Onto(f, v, [&] { return On(spot); }));
-    f.Up();
-  }
+  void Place_By_Hint() { Place_Sandwich_Piece(d, v); }
   void Play_To(int step) {
     d.advance(1.6);
     while (v->Step_CNT < step) {
