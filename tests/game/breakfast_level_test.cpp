@@ -19,8 +19,14 @@ namespace {
 
 using namespace breakfast;
 
-TEST(BreakfastLevel, FromTheMapThroughBothKitchensToTheLevelCompletePopup) {
-  Driver d;
+// On a screen of the design's shape, a taller one and a wider one.
+class BreakfastLevel : public ::testing::TestWithParam<eng::Size> {};
+
+TEST_P(BreakfastLevel, FromTheMapThroughBothKitchensToTheLevelCompletePopup) {
+  Driver::Options options;
+  options.device = GetParam();
+  Driver d(options);
+  d.launch();
   d.start("LevelScreen");
   d.advance(0.5);
   d.tap(d.find<LevelScreen>()->Level_Thumbs[1]);
@@ -77,5 +83,9 @@ TEST(BreakfastLevel, FromTheMapThroughBothKitchensToTheLevelCompletePopup) {
                                       "BreakFast_View"}));
   EXPECT_EQ(Selected_Level, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, BreakfastLevel,
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340},
+                                           eng::Size{1536, 2048}));
 
 }  // namespace
