@@ -267,8 +267,23 @@ void Setting_Panel::Replace_LevelScreen() {
 
 // ---- popups ---------------------------------------------------------------------------------
 
+// A popup opens only over a scene that is showing: not over one that is leaving, nor over a hub
+// that a close-up covers (a button bounce that ends during the scene change must not leave a
+// popup, and PopupOpen, behind for the next scene).
+bool Setting_Panel::May_Open_Popup() const {
+  if (Leaving) return false;
+  const eng::Scene* mine = scene();
+  return mine && mine == eng::Engine::get().stage().top();
+}
+
+void Setting_Panel::Scene_Leaving() {
+  Leaving = true;
+  set_listener_enabled(Touch_Listener, false);
+  set_listener_enabled(Key_Listener, false);
+}
+
 void Setting_Panel::Open_Setting_Popup() {
-  if (Settings_Plate->is_running_action()) return;
+  if (Settings_Plate->is_running_action() || !May_Open_Popup()) return;
   Settings_Open = true;
   PopupOpen = true;
   Touch_Disable();
@@ -298,7 +313,7 @@ void Setting_Panel::Close_Setting_Popup() {
 }
 
 void Setting_Panel::Open_Exit_Popup() {
-  if (Exit_Plate->is_running_action()) return;
+  if (Exit_Plate->is_running_action() || !May_Open_Popup()) return;
   Exit_Open = true;
   PopupOpen = true;
   Touch_Disable();
@@ -337,7 +352,7 @@ void Setting_Panel::Closing_Step() {
 }
 
 void Setting_Panel::Open_LevelComplete_Popup() {
-  if (Complete_Plate->is_running_action()) return;
+  if (Complete_Plate->is_running_action() || !May_Open_Popup()) return;
   PopupOpen = true;
   Touch_Disable();
   Complete_Shown = true;
@@ -456,6 +471,7 @@ void Setting_Panel::Replace_Next_Level() {
 
 void Setting_Panel::Touch_Enable() {
   unschedule("Touch_Enable");
+  if (Leaving) return;
   set_listener_enabled(Touch_Listener, true);
 }
 

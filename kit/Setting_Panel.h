@@ -64,6 +64,9 @@ class Setting_Panel : public eng::Layer {
   // These switch only the HUD's own touch listener, not the app-wide input.
   void Touch_Enable();
   void Touch_Disable();
+  // The scene is on its way out (the title screen's play was pressed): no popup opens any more,
+  // and the corner buttons and the back key stop answering.
+  void Scene_Leaving();
   void Touch_Duration(float t);
   void Tap_Sound();
   void onTouchesBegan(const eng::Touch& touch);
@@ -123,5 +126,7 @@ class Setting_Panel : public eng::Layer {
   void Go(const std::string& scene_name, eng::Transition t, float duration);
 
   eng::ListenerId Touch_Listener = 0;
+  bool Leaving = false;
+  bool May_Open_Popup() const;
   eng::ListenerId Key_Listener = 0;
 };

@@ -1,11 +1,15 @@
 #include "app/scene_registry.h"
 #include "minigames/FindTheDifferent.h"
+#include "minigames/FoodCollect_View.h"
 #include "minigames/MatchPuzzle_View.h"
 #include "minigames/Minigame_LevelScreen.h"
+#include "minigames/Popit_View.h"
 
 // The minigame menu and its games; one line per scene.
 void Register_Minigame_Scenes() {
   Register_Scene("Minigame_LevelScreen", [] { return Minigame_LevelScreen::createScene(); });
+  Register_Scene("Popit_View", [] { return Popit_View::createScene(); });
+  Register_Scene("FoodCollect_View", [] { return FoodCollect_View::createScene(); });
   Register_Scene("MatchPuzzle_View", [] { return MatchPuzzle_View::createScene(); });
   Register_Scene("FindTheDifferent", [] { return FindTheDifferent::createScene(); });
 }

@@ -292,7 +292,10 @@ void MainScreen::onTouchesBegan(const eng::Touch& touch) {
     Play_Effect("Sparkle.mp3");
     Play_Particle->restart();
     Touch_Disable();
-    if (Setting_Panel* hud = MS_STN.get()) hud->Icon_Hide();
+    if (Setting_Panel* hud = MS_STN.get()) {
+      hud->Icon_Hide();
+      hud->Scene_Leaving();
+    }
     Play_Btn->stop_all_actions();
     Play_Btn->set_scale(0.6f);
     Play_Btn->run(

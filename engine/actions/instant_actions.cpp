@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "engine/actions/actions.h"
+#include "engine/core/stage.h"
+#include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 
@@ -43,6 +45,7 @@ class Call : public Instant {
     // run a copy so the function object stays alive until it returns.
     if (!fn_) return;
     auto fn = fn_;
+    Stage::Acting acting(target_ ? target_->scene() : nullptr);
     fn();
   }
 

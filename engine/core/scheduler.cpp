@@ -1,4 +1,5 @@
 #include "engine/core/scheduler.h"
+#include "engine/core/stage.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -176,6 +177,7 @@ void Scheduler::tick(float dt) {
     Impl::Timer* t = d.t;
     // An earlier call this step may have cancelled it or suspended/removed its node.
     if (t->dead || !t->owner->active()) continue;
+    Stage::Acting acting(t->owner->scene());
     if (!t->repeating) {
       auto fn = std::move(t->once);
       m.kill(t);
@@ -204,6 +206,7 @@ void Scheduler::tick(float dt) {
   for (std::size_t i = 0; i < nu; ++i) {
     const Impl::Update u = m.updates[i];
     if (u.dead || u.made_in == m.step_id || !u.owner->active()) continue;
+    Stage::Acting acting(u.owner->scene());
     u.owner->update(dt);
   }
 

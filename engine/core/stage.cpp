@@ -7,6 +7,7 @@
 #include "engine/core/draw.h"
 #include "engine/core/engine.h"
 #include "engine/core/layer.h"
+#include "engine/platform/log.h"
 
 namespace eng {
 
@@ -149,8 +150,14 @@ void Stage::run_first(std::unique_ptr<Scene> scene) {
   for (auto& o : observers_) o(SceneOp::Run, s);
 }
 
+bool Stage::may_change(const char* what) const {
+  if (!acting_ || acting_ == top()) return true;
+  log_once("stage", std::string("a scene that is leaving or covered asked to ") + what + "; refused");
+  return false;
+}
+
 void Stage::replace(std::unique_ptr<Scene> scene, Transition t, float duration) {
-  if (!scene) return;
+  if (!scene || !may_change("replace the scene")) return;
   Impl& m = *impl_;
   m.finish();
   if (m.stack.empty()) {
@@ -178,7 +185,7 @@ void Stage::replace(std::unique_ptr<Scene> scene, Transition t, float duration) 
 }
 
 void Stage::replace_all(std::unique_ptr<Scene> scene, Transition t, float duration) {
-  if (!scene) return;
+  if (!scene || !may_change("replace the scene")) return;
   Impl& m = *impl_;
   m.finish();
   // Topmost first, as when the scenes are popped one by one.
@@ -192,7 +199,7 @@ void Stage::replace_all(std::unique_ptr<Scene> scene, Transition t, float durati
 }
 
 void Stage::push(std::unique_ptr<Scene> scene, Transition t, float duration) {
-  if (!scene) return;
+  if (!scene || !may_change("push a scene")) return;
   Impl& m = *impl_;
   m.finish();
   if (m.stack.empty()) {
@@ -218,6 +225,7 @@ void Stage::push(std::unique_ptr<Scene> scene, Transition t, float duration) {
 }
 
 void Stage::pop() {
+  if (!may_change("pop")) return;
   Impl& m = *impl_;
   m.finish();
   if (m.stack.size() <= 1) {

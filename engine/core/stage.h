@@ -52,6 +52,21 @@ class Stage {
   const std::vector<Scene*>& stack() const;
   bool in_transition() const;
 
+  // While a timer, update or call-back of some scene runs, that scene is "acting". Scene changes
+  // asked for by a scene that is no longer the top one (the outgoing scene of a transition, or a
+  // hub covered by a close-up) are refused: a leaving scene cannot push or replace what follows it.
+  class Acting {
+   public:
+    explicit Acting(Scene* s) : previous_(acting_) { acting_ = s; }
+    ~Acting() { acting_ = previous_; }
+    Acting(const Acting&) = delete;
+    Acting& operator=(const Acting&) = delete;
+
+   private:
+    Scene* previous_;
+  };
+  static Scene* acting() { return acting_; }
+
   // Called after every scene change, with the new top scene.
   using Observer = std::function<void(SceneOp, Scene*)>;
   void add_observer(Observer o) { observers_.push_back(std::move(o)); }
@@ -68,8 +83,12 @@ class Stage {
   static void suspend(Scene* s, bool on);
   static void bury(std::unique_ptr<Scene> s);
   std::unique_ptr<Impl> impl_;
+  // Whether a scene change asked for now may go ahead (see Acting).
+  bool may_change(const char* what) const;
+
   std::vector<Observer> observers_;
   bool ended_ = false;
+  static inline Scene* acting_ = nullptr;
 };
 
 }  // namespace eng

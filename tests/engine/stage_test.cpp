@@ -145,6 +145,28 @@ TEST_F(EngineTest, ReplaceAllLeavesNoHubSuspendedBeneath) {
   EXPECT_TRUE(t.engine().input().enabled());
 }
 
+// A scene on its way out (or covered by a close-up) keeps running its timers and actions, but
+// the scene changes they ask for are refused; the top scene's own requests go ahead.
+TEST_F(EngineTest, OnlyTheTopSceneMayChangeScenes) {
+  auto hub = make_scene("Hub");
+  Counting* hub_layer = hub.layer;
+  t.stage().run_first(std::move(hub.scene));
+  hub_layer->schedule_once("push", 0.2f, [] { Engine::get().stage().push(make_scene("Late").scene); });
+  hub_layer->run(act::seq(act::delay(0.3f), act::call([] { Engine::get().stage().replace(make_scene("Later").scene); })));
+  t.stage().replace(make_scene("Title").scene, Transition::Fade, 1.0f);  // the hub is now leaving
+  t.step(70);
+  ASSERT_EQ(t.stage().depth(), 1u);
+  EXPECT_EQ(t.stage().top()->class_name(), "Title");
+
+  // During a push the hub beneath still runs until the transition ends; its requests are refused too.
+  Counting* title = static_cast<Counting*>(t.stage().top()->children().front());
+  t.stage().push(make_scene("CloseUp").scene, Transition::Fade, 0.5f);
+  title->schedule_once("again", 0.0f, [] { Engine::get().stage().push(make_scene("Again").scene); });
+  t.step(40);
+  EXPECT_EQ(t.stage().depth(), 2u);
+  EXPECT_EQ(t.stage().top()->class_name(), "CloseUp");
+}
+
 TEST_F(EngineTest, ObserversSeeEveryChangeWithTheNewTopScene) {
   std::vector<std::string> log;
   t.stage().add_observer([&](SceneOp op, Scene* s) {

@@ -484,6 +484,14 @@ class Run {
 
   void check_popup() {
     Driver& d = *d_;
+    // PopupOpen tells a scene with a HUD that a popup covers it. Screens without a HUD (the level
+    // map, the loading screen, the minigame menu) may inherit it from the level-complete popup
+    // that led to them; the next HUD clears it when it is made.
+    if (d.find_kind("Setting_Panel").empty()) {
+      popup_mismatch_since_ = -1;
+      popup_reported_ = false;
+      return;
+    }
     std::string which;
     const bool shown = Popup_Shown(d, &which);
     if (shown == PopupOpen) {
