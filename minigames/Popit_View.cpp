@@ -33,6 +33,7 @@ constexpr const char* kGreen = "PV_Dot_Green.png";
 constexpr const char* kPurple = "PV_Dot_Purple.png";
 constexpr const char* kRed = "PV_Dot_Red.png";
 
+// clang-format off
 // Rows from the top of the toy down, per shape.
 const std::vector<Bubble_Row>& Rows_Of(int shape) {
   static const std::vector<Bubble_Row> rows[6] = {
@@ -83,6 +84,7 @@ const std::vector<Vec2>& Positions_Of(int shape) {
   };
   return positions[shape];
 }
+// clang-format on
 
 std::string Numbered(const char* format, int n) {
   char name[64];
@@ -173,7 +175,8 @@ bool Popit_View::onTouchesBegan(const Touch& touch) {
   if (!hit) return true;
 
   if (!Shape_Sprite->is_running_action()) {
-    Shape_Sprite->run(act::repeat(act::seq(act::move_by(0.09f, {7.0f, -7.0f}), act::move_by(0.09f, {-7.0f, 7.0f})), 2));
+    Shape_Sprite->run(
+        act::repeat(act::seq(act::move_by(0.09f, {7.0f, -7.0f}), act::move_by(0.09f, {-7.0f, 7.0f})), 2));
   }
   Tap_Sound();
   BridgeClass::Vibrate(25);
@@ -197,12 +200,14 @@ bool Popit_View::onTouchesBegan(const Touch& touch) {
 }
 
 void Popit_View::Turn_Over() {
+  // The toy turns over horizontally; halfway through, the bubbles stand up again.
   const float sx = Shape_Sprite->scale_x(), sy = Shape_Sprite->scale_y();
-  Shape_Sprite->run(act::seq(
-      act::delay(0.15f), act::together(act::ease_in_out(act::scale_to(0.5f, -sx, sy), 1.0f),
-                                        act::seq(act::delay(0.25f), act::call([this] {
-                                                   for (Sprite* bubble : Popit_Bubbles) bubble->set_visible(true);
-                                                 })))));
+  ActionPtr stand_up = act::call([this] {
+    for (Sprite* bubble : Popit_Bubbles) bubble->set_visible(true);
+  });
+  Shape_Sprite->run(
+      act::seq(act::delay(0.15f), act::together(act::ease_in_out(act::scale_to(0.5f, -sx, sy), 1.0f),
+                                                act::seq(act::delay(0.25f), stand_up))));
 }
 
 void Popit_View::onTouchesMoved(const Touch& touch) { Touch_Point = Layer_Point(touch); }

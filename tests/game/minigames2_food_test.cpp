@@ -71,7 +71,8 @@ struct Food : ::testing::Test {
     ASSERT_TRUE(view->Tool_Active) << "food " << j << " was not picked up";
     const eng::Vec2 lift = view->Tool_Cursor->world_box().center() - from;
     const eng::Vec2 to = spot - lift;
-    for (int m = 1; m <= 30 && view->Tool_Active; ++m) d.touch_move(from + (to - from) * (static_cast<float>(m) / 30.0f));
+    for (int m = 1; m <= 30 && view->Tool_Active; ++m)
+      d.touch_move(from + (to - from) * (static_cast<float>(m) / 30.0f));
   }
 };
 
@@ -95,11 +96,12 @@ TEST_F(Food, ChildFollowsTheHandThenFillsEverySilhouette) {
 
   // The shelf shuffles, the foods start to pulse, and the hand swings from the banana to the
   // first silhouette.
-  ASSERT_TRUE(Wait_For(d, [&] { return Hand_Shown(FCV_Hand.get()); }, 3.0));
+  ASSERT_TRUE(Wait_For(
+      d, [&] { return Hand_Shown(FCV_Hand.get()); }, 3.0));
   EXPECT_EQ(view->Step_CNT, 0);
   for (int j = 1; j <= 10; ++j)
-    EXPECT_EQ(food(j)->position(),
-              FoodCollect_View::Slot_Positions[static_cast<std::size_t>(view->Slot_Order[static_cast<std::size_t>(j)])]);
+    EXPECT_EQ(food(j)->position(), FoodCollect_View::Slot_Positions[static_cast<std::size_t>(
+                                       view->Slot_Order[static_cast<std::size_t>(j)])]);
   const eng::Sprite* hand = FCV_Hand->Hand_Sprite;
   const eng::Vec2 from = hand->parent()->to_world(hand->position());
   EXPECT_TRUE(food(2)->world_box().contains(from));
@@ -130,7 +132,8 @@ TEST_F(Food, ChildFollowsTheHandThenFillsEverySilhouette) {
   }
   for (int i = 1; i <= 6; ++i)
     EXPECT_EQ(shadow(i)->picture(),
-              "FCV_Food_Item_" + std::to_string(FoodCollect_View::Silhouette_Food[static_cast<std::size_t>(i)]) + ".png");
+              "FCV_Food_Item_" +
+                  std::to_string(FoodCollect_View::Silhouette_Food[static_cast<std::size_t>(i)]) + ".png");
   EXPECT_EQ(d.host().count("vibrate"), 6u);
   for (int j = 1; j <= 10; ++j) EXPECT_EQ(food(j)->tag(), 1);
 
@@ -170,7 +173,8 @@ TEST_F(Food, WrongDropsFlyBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start();
-    ASSERT_TRUE(Wait_For(d, [&] { return Hand_Shown(FCV_Hand.get()); }, 3.0));
+    ASSERT_TRUE(Wait_For(
+        d, [&] { return Hand_Shown(FCV_Hand.get()); }, 3.0));
     const eng::Vec2 slot = food(c.food)->position();
     const std::size_t sounds = d.sounds().size();
     Carry(c.food, shadow(c.shadow)->world_box().center());
@@ -191,7 +195,8 @@ TEST_F(Food, WrongDropsFlyBack) {
 // After a match the rest of the touch does nothing, and the placed food stays off the shelf.
 TEST_F(Food, MatchEndsTheTouchAndTheFoodStaysPlaced) {
   Start();
-  ASSERT_TRUE(Wait_For(d, [&] { return Hand_Shown(FCV_Hand.get()); }, 3.0));
+  ASSERT_TRUE(Wait_For(
+      d, [&] { return Hand_Shown(FCV_Hand.get()); }, 3.0));
   Carry(5, shadow(2)->world_box().center());
   ASSERT_EQ(shadow(2)->tag(), 1);
   const eng::Vec2 cursor = view->Tool_Cursor->position();
