@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "kit/Setting_Panel.h"
+#include "screens/MainScreen.h"
 #include "support/driver.h"
 
 namespace {
@@ -32,6 +33,34 @@ TEST(HudPopups, ExitOpenedDuringTheSettingsCloseKeepsPopupOpen) {
   EXPECT_TRUE(PopupOpen);
   const auto later = d.host_calls();
   EXPECT_EQ(std::count(later.begin() + static_cast<long>(calls), later.end(), "rectangleBannerHide"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// After play on the title screen the HUD is done: the back key and the settings button open
+// nothing during the second before the level map comes, so the map inherits no PopupOpen.
+TEST(HudPopups, NothingOpensOnceTheTitleScreenIsLeaving) {
+  Driver d;
+  ASSERT_TRUE(d.launch());
+  d.advance(9.0);
+  ASSERT_EQ(d.top_class(), "MainScreen");
+  auto* title = d.find<MainScreen>();
+  ASSERT_NE(title, nullptr);
+  Setting_Panel* hud = MS_STN.get();
+  ASSERT_NE(hud, nullptr);
+  d.tap(title->Play_Btn);
+  d.advance(0.2);
+  d.press_back();
+  d.tap(hud->Settings_Btn);
+  d.advance(0.5);
+  EXPECT_FALSE(hud->Exit_Open);
+  EXPECT_FALSE(hud->Settings_Open);
+  EXPECT_FALSE(PopupOpen);
+  d.advance(2.5);
+  EXPECT_EQ(d.top_class(), "LevelScreen");
+  EXPECT_FALSE(PopupOpen);
 }
 
 }  // namespace
