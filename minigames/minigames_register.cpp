@@ -1,4 +1,5 @@
 #include "app/scene_registry.h"
+#include "minigames/Dot_Connect.h"
 #include "minigames/FindTheDifferent.h"
 #include "minigames/FoodCollect_View.h"
 #include "minigames/MatchPuzzle_View.h"
@@ -12,4 +13,5 @@ void Register_Minigame_Scenes() {
   Register_Scene("FoodCollect_View", [] { return FoodCollect_View::createScene(); });
   Register_Scene("MatchPuzzle_View", [] { return MatchPuzzle_View::createScene(); });
   Register_Scene("FindTheDifferent", [] { return FindTheDifferent::createScene(); });
+  Register_Scene("Dot_Connect", [] { return Dot_Connect::createScene(); });
 }
