@@ -9,6 +9,8 @@
 #include "engine/ui/particles.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
+#include "engine/ui/menu.h"
+#include "kit/Setting_Panel.h"
 #include "support/driver.h"
 #include "tests/game/screens_files.h"
 #include "tests/game/screens_order_cases.h"
@@ -169,7 +171,12 @@ TEST(LevelMap, FromLaunchToALevelAndBackToTheTitle) {
   d.tap(map->Level_Thumbs[6]);
   d.advance(2.5);
   EXPECT_EQ(d.top_class(), "Decoration_View");
+  // The level's back key opens its exit popup; yes leads back to the map.
   d.press_back();
+  d.advance(1.0);
+  auto huds = d.find_kind("Setting_Panel");
+  ASSERT_EQ(huds.size(), 1u);
+  d.tap(static_cast<Setting_Panel*>(huds[0])->Yes_Btn->world_box().center());
   d.advance(2.5);
   ASSERT_EQ(d.top_class(), "LevelScreen");
   EXPECT_EQ(Selected_Level, 0);
