@@ -37,26 +37,7 @@ struct Counter : ::testing::Test {
       d.step();
     ASSERT_EQ(v->Order_Bubble->name(), "OPEN");
   }
-  // Serves the customer at the counter by the hints (the juice close-up too, when a drink is
-  // wanted); returns whether the order was completed.
-  ::testing::AssertionResult Serve() {
-    const int served = v->Customers_Served;
-    for (int tries = 0; tries < 8 && v->Customers_Served == served; ++tries) {
-      const Hint h = Counter_Hint(d);
-      if (h.kind == Hint::None) return ::testing::AssertionFailure() << "no hint for item " << v->Hint_Item;
-      Finger f(d, v);
-      Follow(h, f);
-      for (int i = 0; i < 60 && d.stage().depth() == 1 && v->Tool_Cursor->is_running_action(); ++i) d.step();
-      if (d.stage().depth() == 2) {
-        d.advance(0.6);
-        ::testing::AssertionResult juice = Play_Juice(d);
-        if (!juice) return juice;
-        d.advance(0.3);
-      }
-    }
-    if (v->Customers_Served == served) return ::testing::AssertionFailure() << "the order was not completed";
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult Serve() { return Serve_Customer(d, v); }
 };
 
 TEST_F(Counter, FiveChildrenAreServedByTheHintsThenTheDoneButtonEndsTheLevel) {

@@ -68,4 +68,26 @@ inline ::testing::AssertionResult Play_Juice(Driver& d) {
   return ::testing::AssertionSuccess();
 }
 
+// Serves the customer at the counter by the hints (the juice close-up too, when a drink is
+// wanted), until the order is complete.
+inline ::testing::AssertionResult Serve_Customer(Driver& d, Cafeteria* v) {
+  const int served = v->Customers_Served;
+  for (int tries = 0; tries < 8 && v->Customers_Served == served; ++tries) {
+    const Hint h = Counter_Hint(d);
+    if (h.kind == Hint::None) return ::testing::AssertionFailure() << "no hint for item " << v->Hint_Item;
+    Finger f(d, v);
+    Follow(h, f);
+    for (int i = 0; i < 60 && d.stage().depth() == 1 && v->Tool_Cursor->is_running_action(); ++i) d.step();
+    if (d.top_class() == "Juice_View") {
+      d.advance(0.6);
+      ::testing::AssertionResult juice = Play_Juice(d);
+      if (!juice) return juice;
+      d.advance(0.3);
+    }
+  }
+  if (v->Customers_Served == served)
+    return ::testing::AssertionFailure() << "the order for item " << v->Order_Item_A << " was not completed";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace cafeteria
