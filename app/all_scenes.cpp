@@ -9,5 +9,6 @@ void Register_All_Scenes() {
   Register_Bus_Scenes();
   Register_School_Scenes();
   Register_Cafeteria_Scenes();
+  Register_Decoration_Scenes();
   Register_Minigame_Scenes();
 }
