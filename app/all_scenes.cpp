@@ -8,6 +8,7 @@ void Register_All_Scenes() {
   Register_Ready_Scenes();
   Register_Bus_Scenes();
   Register_School_Scenes();
+  Register_Bedtime_Scenes();
   Register_Cafeteria_Scenes();
   Register_Decoration_Scenes();
   Register_Minigame_Scenes();

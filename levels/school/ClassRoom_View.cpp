@@ -25,9 +25,11 @@ constexpr Vec2 kBinDrop{175.0f, 410.0f};
 // The held piece hops into the bin's mouth before the one inside drops down.
 constexpr Vec2 kIntoBin{329.0f, 154.0f};
 
-constexpr Vec2 kFloorDirtAt[7] = {{429, 619}, {193, 552}, {282, 465}, {448, 466}, {370, 313}, {323, 563}, {242, 261}};
+constexpr Vec2 kFloorDirtAt[7] = {{429, 619}, {193, 552}, {282, 465}, {448, 466},
+                                  {370, 313}, {323, 563}, {242, 261}};
 constexpr Vec2 kBooksAt[6] = {{278, 804}, {392, 817}, {218, 700}, {446, 544}, {66, 398}, {470, 391}};
-constexpr Vec2 kBenchDirtAt[7] = {{113, 674}, {526, 672}, {562, 524}, {78, 526}, {174, 388}, {63, 345}, {128, 201}};
+constexpr Vec2 kBenchDirtAt[7] = {{113, 674}, {526, 672}, {562, 524}, {78, 526},
+                                  {174, 388}, {63, 345},  {128, 201}};
 constexpr Vec2 kTrashAt[10] = {{419, 702}, {318, 645}, {192, 552}, {177, 461}, {349, 506},
                                {363, 414}, {260, 374}, {365, 317}, {497, 207}, {581, 207}};
 
@@ -98,7 +100,8 @@ bool ClassRoom_View::Build_Scene() {
   Board = room("CLSRM_Board.png", {325, 961});
   Board_Scribble = room("CLSRM_ChalkScribble.png", {325, 961});
   Board_Letters = room("CLSRM_Abcd.png", {325, 961});
-  for (int i = 0; i < 7; ++i) Floor_Dirt[i] = room(Numbered("CLSRM_FloorDirt_%d.png", i + 1), kFloorDirtAt[i]);
+  for (int i = 0; i < 7; ++i)
+    Floor_Dirt[i] = room(Numbered("CLSRM_FloorDirt_%d.png", i + 1), kFloorDirtAt[i]);
   // Each picture is one row of benches, so all eight of a side share a place.
   for (int k = 0; k < 8; ++k) {
     Left_Benches[k] = room(Numbered("CLSRM_LeftBench_%d.png", k + 1), {74, 360});
@@ -158,27 +161,29 @@ void ClassRoom_View::Tool_Entry_Exit() {
     case kCloth:
       Progress_Entry_Exit();
       Play_Effect("Tool_Exit.mp3");
-      Cloth_Tool->run(act::seq(act::back_in(act::move_by(0.75f, {0.0f, -1000.0f})), act::hide(), act::delay(0.5f),
-                               act::call([this] {
-                                 // Zoom onto the blackboard.
-                                 Play_Effect("PanelIn.mp3");
-                                 Room_Layer->run(act::together(act::scale_to(0.75f, 1.5f),
-                                                               act::move_by(0.75f, {0.0f, -350.0f})));
-                               })));
-      Duster_Tool->run(act::seq(act::delay(2.5f), act::call([] { Play_Effect("Tool_Exit.mp3"); }), act::show(),
-                                act::back_out(act::move_by(0.75f, {0.0f, 1000.0f})),
+      Cloth_Tool->run(act::seq(
+          act::back_in(act::move_by(0.75f, {0.0f, -1000.0f})), act::hide(), act::delay(0.5f),
+          act::call([this] {
+            // Zoom onto the blackboard.
+            Play_Effect("PanelIn.mp3");
+            Room_Layer->run(act::together(act::scale_to(0.75f, 1.5f), act::move_by(0.75f, {0.0f, -350.0f})));
+          })));
+      Duster_Tool->run(act::seq(act::delay(2.5f), act::call([] { Play_Effect("Tool_Exit.mp3"); }),
+                                act::show(), act::back_out(act::move_by(0.75f, {0.0f, 1000.0f})),
                                 act::call([this] { Schedule_Tool_Indication(0.5f); })));
       break;
     case kDuster:
       Progress_Entry_Exit();
       Play_Effect("Tool_Exit.mp3");
-      Duster_Tool->run(act::seq(
-          act::back_in(act::move_by(0.75f, {0.0f, -1000.0f})), act::hide(), act::delay(0.5f), act::call([this] {
-            // Back to the whole room.
-            Play_Effect("PanelOut.mp3");
-            Room_Layer->run(act::seq(act::together(act::scale_to(0.75f, 1.0f), act::move_to(0.75f, {0.0f, 0.0f})),
-                                     act::delay(0.75f), act::call([this] { Schedule_Tool_Indication(0.5f); })));
-          })));
+      Duster_Tool->run(
+          act::seq(act::back_in(act::move_by(0.75f, {0.0f, -1000.0f})), act::hide(), act::delay(0.5f),
+                   act::call([this] {
+                     // Back to the whole room.
+                     Play_Effect("PanelOut.mp3");
+                     Room_Layer->run(act::seq(
+                         act::together(act::scale_to(0.75f, 1.0f), act::move_to(0.75f, {0.0f, 0.0f})),
+                         act::delay(0.75f), act::call([this] { Schedule_Tool_Indication(0.5f); })));
+                   })));
       Mop_Tool->run(act::seq(act::delay(2.5f), act::call([] { Play_Effect("Tool_Exit.mp3"); }), act::show(),
                              act::back_out(act::move_by(0.75f, {0.0f, 1000.0f})),
                              act::call([this] { Schedule_Tool_Indication(0.5f); })));
@@ -186,8 +191,8 @@ void ClassRoom_View::Tool_Entry_Exit() {
     case kMop:
       Progress_Entry_Exit();
       Play_Effect("Tool_Exit.mp3");
-      Mop_Tool->run(act::seq(act::back_in(act::move_by(0.75f, {0.0f, -1000.0f})), act::hide(), act::delay(0.5f),
-                             act::call([this] {
+      Mop_Tool->run(act::seq(act::back_in(act::move_by(0.75f, {0.0f, -1000.0f})), act::hide(),
+                             act::delay(0.5f), act::call([this] {
                                Play_Effect("PanelOut.mp3");
                                Move_Furniture(1000.0f);
                              }),
@@ -214,11 +219,16 @@ void ClassRoom_View::Move_Furniture(float dy) {
 
 Sprite* ClassRoom_View::Step_Tool(int step) {
   switch (step) {
-    case kLitter: return (Held_Trash >= 1 && Held_Trash <= 10) ? Trash_Items[Held_Trash - 1] : nullptr;
-    case kCloth: return Cloth_Tool;
-    case kDuster: return Duster_Tool;
-    case kMop: return Mop_Tool;
-    default: return nullptr;
+    case kLitter:
+      return (Held_Trash >= 1 && Held_Trash <= 10) ? Trash_Items[Held_Trash - 1] : nullptr;
+    case kCloth:
+      return Cloth_Tool;
+    case kDuster:
+      return Duster_Tool;
+    case kMop:
+      return Mop_Tool;
+    default:
+      return nullptr;
   }
 }
 
@@ -279,9 +289,12 @@ Rect ClassRoom_View::Box_Here(const Node* node) const {
 
 Vec2 ClassRoom_View::Cursor_Anchor(int step) {
   switch (step) {
-    case kLitter: return {0.5f, 0.0f};
-    case kMop: return {0.5f, 0.55f};
-    default: return {0.5f, 0.5f};
+    case kLitter:
+      return {0.5f, 0.0f};
+    case kMop:
+      return {0.5f, 0.55f};
+    default:
+      return {0.5f, 0.5f};
   }
 }
 
@@ -326,11 +339,20 @@ void ClassRoom_View::Pick_Up_Rubbing_Tool(Sprite* tool, const char* texture) {
 
 void ClassRoom_View::Tool_Moved(Vec2 /*at*/) {
   switch (Step_CNT) {
-    case kLitter: Dustbin_Action(); break;
-    case kCloth: Towel_Action(); break;
-    case kDuster: Duster_Action(); break;
-    case kMop: Mob_Action(); break;
-    default: break;
+    case kLitter:
+      Dustbin_Action();
+      break;
+    case kCloth:
+      Towel_Action();
+      break;
+    case kDuster:
+      Duster_Action();
+      break;
+    case kMop:
+      Mob_Action();
+      break;
+    default:
+      break;
   }
 }
 
@@ -408,7 +430,8 @@ void ClassRoom_View::Towel_Action() {
 
 void ClassRoom_View::Duster_Action() {
   Rub_Action(Tool_Cursor->bounding_box(), {Scribble_Target},
-             {Towel_Particle, kChalkPerRub, kBarPerChalkRub, "Mask.mp3", 0.2f, false}, {Board_Scribble, Board_Letters});
+             {Towel_Particle, kChalkPerRub, kBarPerChalkRub, "Mask.mp3", 0.2f, false},
+             {Board_Scribble, Board_Letters});
 }
 
 void ClassRoom_View::Mob_Action() {

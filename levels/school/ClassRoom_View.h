@@ -61,7 +61,7 @@ class ClassRoom_View : public Activity_Scene {
   eng::Sprite* Mop_Tool = nullptr;
   eng::ParticleSystem* Towel_Particle = nullptr;
   eng::ParticleSystem* Mop_Dust_Particle = nullptr;
-  int Held_Trash = 0;    // 1..10 while a piece is carried
+  int Held_Trash = 0;  // 1..10 while a piece is carried
   int Binned_Count = 0;
 
  protected:

@@ -8,10 +8,10 @@
 
 #include "app/globals.h"
 #include "engine/core/engine.h"
+#include "engine/ui/image_button.h"
 #include "kit/Hand_Indication.h"
 #include "kit/Setting_Panel.h"
 #include "levels/school/School_View.h"
-#include "engine/ui/image_button.h"
 #include "screens/LevelScreen.h"
 #include "support/driver.h"
 #include "tests/game/morning_closeup_play.h"
@@ -45,7 +45,8 @@ TEST(SchoolArrival, FromTheMapThroughTheGateIntoTheClassroom) {
   School_View* v = d.find<School_View>();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(Direction, 2);
-  for (const eng::Node* n : d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
+  for (const eng::Node* n :
+       d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
     auto* s = static_cast<const eng::Sprite*>(n);
     EXPECT_FALSE(s->picture_missing()) << s->picture();
   }
@@ -74,7 +75,8 @@ TEST(SchoolArrival, FromTheMapThroughTheGateIntoTheClassroom) {
   EXPECT_EQ(change.op, eng::SceneOp::Replace);
   EXPECT_NEAR(change.time - tapped, 1.6, 0.05);
   EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"ClassRoom_View"});
-  EXPECT_EQ(closeup::Screen_Names(d), (std::vector<std::string>{"LevelScreen", "School_View", "ClassRoom_View"}));
+  EXPECT_EQ(closeup::Screen_Names(d),
+            (std::vector<std::string>{"LevelScreen", "School_View", "ClassRoom_View"}));
 }
 
 // A school scene of its own, from its first frame.
@@ -98,10 +100,20 @@ TEST(SchoolArrival, TapsThatDoNotOpenTheGate) {
     int heard;  // taps that count
   };
   const std::vector<Case> cases = {
-      {"on the gate before the arrow shows", 1.3, false, [](const Arrival& t) { return std::vector{t.Gate()}; }, 0},
-      {"beside the gate", 1.6, false, [](const Arrival&) { return std::vector<Vec2>{{70, 200}, {320, 1000}}; }, 0},
-      {"on the gate under the settings popup", 1.6, true, [](const Arrival& t) { return std::vector{t.Gate()}; }, 0},
-      {"twice on the gate", 1.6, false, [](const Arrival& t) { return std::vector{t.Gate(), t.Gate()}; }, 1},
+      {"on the gate before the arrow shows", 1.3, false,
+       [](const Arrival& t) { return std::vector{t.Gate()}; }, 0},
+      {"beside the gate", 1.6, false,
+       [](const Arrival&) {
+         return std::vector<Vec2>{{70, 200}, {320, 1000}};
+       },
+       0},
+      {"on the gate under the settings popup", 1.6, true,
+       [](const Arrival& t) { return std::vector{t.Gate()}; }, 0},
+      {"twice on the gate", 1.6, false,
+       [](const Arrival& t) {
+         return std::vector{t.Gate(), t.Gate()};
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +142,8 @@ TEST(SchoolArrival, TapsThatDoNotOpenTheGate) {
 TEST(SchoolArrival, CloudsDriftAcrossAgainAndAgain) {
   Arrival t;
   ASSERT_NE(t.v, nullptr);
-  const std::vector<std::string> pictures = {"MS_Cloud_1.png", "MS_Cloud_2.png", "MS_Cloud_1.png", "MS_Cloud_2.png"};
+  const std::vector<std::string> pictures = {"MS_Cloud_1.png", "MS_Cloud_2.png", "MS_Cloud_1.png",
+                                             "MS_Cloud_2.png"};
   std::vector<int> laps(4, 0);
   std::vector<float> last_x(4), lap_y(4, -1.0f);
   for (std::size_t i = 0; i < 4; ++i) {

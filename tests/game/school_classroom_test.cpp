@@ -47,7 +47,8 @@ struct Classroom : ::testing::Test {
   // Plays by the hints until `step` is due and its hint shows.
   void Play_To(int step) {
     std::vector<std::string> seen;
-    ASSERT_TRUE(school::Play(d, [&] { return v->Step_CNT == step && Hinted(); }, [&] { return Hot(); }, 90.0, &seen))
+    ASSERT_TRUE(school::Play(
+        d, [&] { return v->Step_CNT == step && Hinted(); }, [&] { return Hot(); }, 90.0, &seen))
         << "stuck at step " << v->Step_CNT << " after " << morning::Joined(seen);
   }
   // Waits for the hint and returns where it points (design units).
@@ -70,7 +71,8 @@ struct Classroom : ::testing::Test {
 
 TEST_F(Classroom, AChildTidiesTheRoomByTheHints) {
   EXPECT_EQ(Direction, 2);
-  for (const eng::Node* n : d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
+  for (const eng::Node* n :
+       d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x); })) {
     auto* s = static_cast<const eng::Sprite*>(n);
     if (s->has_picture()) {
       EXPECT_FALSE(s->picture_missing()) << s->picture();
@@ -78,7 +80,8 @@ TEST_F(Classroom, AChildTidiesTheRoomByTheHints) {
   }
   std::vector<std::string> seen;
   auto play_to = [&](int step) {
-    return school::Play(d, [&] { return v->Step_CNT == step && Hinted(); }, [&] { return Hot(); }, 90.0, &seen);
+    return school::Play(
+        d, [&] { return v->Step_CNT == step && Hinted(); }, [&] { return Hot(); }, 90.0, &seen);
   };
 
   // The bin rises; ten pieces of litter go in, one after another.
@@ -127,7 +130,8 @@ TEST_F(Classroom, AChildTidiesTheRoomByTheHints) {
   // The mop on the floor (the benches slide away meanwhile and come back), then the popup.
   Setting_Panel* hud = CLSRMV_STN.get();
   ASSERT_NE(hud, nullptr);
-  ASSERT_TRUE(school::Play(d, [&] { return hud->Complete_Shown; }, [&] { return Hot(); }, 90.0, &seen))
+  ASSERT_TRUE(school::Play(
+      d, [&] { return hud->Complete_Shown; }, [&] { return Hot(); }, 90.0, &seen))
       << morning::Joined(seen);
   EXPECT_EQ(v->Step_CNT, ClassRoom_View::kDone);
   for (const eng::Sprite* s : v->Floor_Dirt) EXPECT_EQ(s->tag(), 1);
@@ -138,25 +142,30 @@ TEST_F(Classroom, AChildTidiesTheRoomByTheHints) {
   EXPECT_EQ(v->Books[5]->position(), Vec2(470, 391));
   d.advance(1.5);
   EXPECT_TRUE(PopupOpen);
-  for (eng::Sprite* b : {hud->Complete_Level, hud->Complete_Replay, hud->Complete_Next}) EXPECT_TRUE(b->visible());
+  for (eng::Sprite* b : {hud->Complete_Level, hud->Complete_Replay, hud->Complete_Next})
+    EXPECT_TRUE(b->visible());
   EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"ClassRoom_View"});
 
   // Every piece and every tool taken once: nothing was let go on the way.
   EXPECT_EQ(seen.size(), 13u) << morning::Joined(seen);
   EXPECT_EQ(closeup::Screen_Names(d), std::vector<std::string>{"ClassRoom_View"});
   EXPECT_EQ(Count(d.sounds(), "tool_particle.mp3"), 10 + 7 + 1 + 7);
-  EXPECT_TRUE(In_Order(
-      d.sounds(),
-      {"Tool_Exit.mp3",                                                              // the bin rises
-       "Tap_Button.mp3", "Trash_Object.mp3", "tool_particle.mp3",                    // the first piece
-       "Tap_Button.mp3", "Trash_Object.mp3", "Tap_Button.mp3", "Trash_Object.mp3", "praise",  // the third
-       "praise", "Tool_Exit.mp3", "Tool_Exit.mp3",                                   // the tenth; bin out, cloth in
-       "Tap_Button.mp3", "PanelIn.mp3", "CleaningSponge.mp3", "tool_particle.mp3", "praise",
-       "Tool_Exit.mp3", "PanelOut.mp3", "Tool_Exit.mp3", "PanelIn.mp3", "Tool_Exit.mp3",  // zoom, duster in
-       "Tap_Button.mp3", "PanelIn.mp3", "Mask.mp3", "praise", "Tool_Exit.mp3", "tool_particle.mp3",
-       "PanelOut.mp3", "Tool_Exit.mp3", "PanelOut.mp3", "Tool_Exit.mp3",             // zoom out, mop in
-       "Tap_Button.mp3", "PanelIn.mp3", "CleaningSponge.mp3", "praise", "PanelOut.mp3", "Tool_Exit.mp3",
-       "PanelOut.mp3", "View_Done_Particle.mp3", "PanelIn.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_TRUE(
+      In_Order(d.sounds(),
+               {"Tool_Exit.mp3",                                                 // the bin rises
+                "Tap_Button.mp3", "Trash_Object.mp3",      "tool_particle.mp3",  // the first piece
+                "Tap_Button.mp3", "Trash_Object.mp3",      "Tap_Button.mp3",     "Trash_Object.mp3",
+                "praise",                                                    // the third
+                "praise",         "Tool_Exit.mp3",         "Tool_Exit.mp3",  // the tenth; bin out, cloth in
+                "Tap_Button.mp3", "PanelIn.mp3",           "CleaningSponge.mp3", "tool_particle.mp3",
+                "praise",         "Tool_Exit.mp3",         "PanelOut.mp3",       "Tool_Exit.mp3",
+                "PanelIn.mp3",    "Tool_Exit.mp3",  // zoom, duster in
+                "Tap_Button.mp3", "PanelIn.mp3",           "Mask.mp3",           "praise",
+                "Tool_Exit.mp3",  "tool_particle.mp3",     "PanelOut.mp3",       "Tool_Exit.mp3",
+                "PanelOut.mp3",   "Tool_Exit.mp3",  // zoom out, mop in
+                "Tap_Button.mp3", "PanelIn.mp3",           "CleaningSponge.mp3", "praise",
+                "PanelOut.mp3",   "Tool_Exit.mp3",         "PanelOut.mp3",       "View_Done_Particle.mp3",
+                "PanelIn.mp3",    "View_Done_Particle.mp3"}));
 }
 
 // In any order; the arrow always shows the lowest-numbered piece left, and the bin while one is
@@ -205,7 +214,10 @@ TEST_F(Classroom, TouchesThatPickNoLitterUp) {
        },
        [](Classroom& t) { return t.On(t.v->Trash_Items[1]); }},
       {"the bin", [](Classroom&) {}, [](Classroom& t) { return t.On(t.v->Dustbin); }},
-      {"the clean floor", [](Classroom&) {}, [](Classroom&) { return Vec2{600, 760}; }},
+      {"the clean floor", [](Classroom&) {},
+       [](Classroom&) {
+         return Vec2{600, 760};
+       }},
       {"a piece under the settings popup",
        [](Classroom& t) {
          CLSRMV_STN->Open_Setting_Popup();
@@ -291,12 +303,13 @@ TEST_F(Classroom, LettingGoOfACleaningToolAndTakingItAgain) {
     int step;
     Vec2 rub;  // where the finger rubs (the mop's head is below it)
   };
-  const std::vector<Case> cases = {
-      {ClassRoom_View::kCloth, {113, 674}}, {ClassRoom_View::kDuster, {330, 800}}, {ClassRoom_View::kMop, {470, 580}}};
+  const std::vector<Case> cases = {{ClassRoom_View::kCloth, {113, 674}},
+                                   {ClassRoom_View::kDuster, {330, 800}},
+                                   {ClassRoom_View::kMop, {470, 580}}};
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step));
     Play_To(c.step);
-    eng::Sprite* tool = c.step == ClassRoom_View::kCloth   ? v->Cloth_Tool
+    eng::Sprite* tool = c.step == ClassRoom_View::kCloth    ? v->Cloth_Tool
                         : c.step == ClassRoom_View::kDuster ? v->Duster_Tool
                                                             : v->Mop_Tool;
     const Vec2 place = tool->position();

@@ -32,7 +32,8 @@ TEST_P(SchoolLevel, FromTheMapToTheLevelCompleteByTheHints) {
 
   std::vector<std::string> seen;
   auto middle = [] { return school::Hot(school::Middle); };
-  ASSERT_TRUE(school::Play(d, [&] { return d.top_class() == "ClassRoom_View"; }, middle, 20.0, &seen))
+  ASSERT_TRUE(school::Play(
+      d, [&] { return d.top_class() == "ClassRoom_View"; }, middle, 20.0, &seen))
       << morning::Joined(seen);
   EXPECT_EQ(seen.size(), 1u);  // one tap on the gate
   d.advance(0.6);
@@ -45,7 +46,8 @@ TEST_P(SchoolLevel, FromTheMapToTheLevelCompleteByTheHints) {
     return school::Middle;
   };
   seen.clear();
-  ASSERT_TRUE(school::Play(d, [&] { return hud->Complete_Shown; }, hot, 240.0, &seen))
+  ASSERT_TRUE(school::Play(
+      d, [&] { return hud->Complete_Shown; }, hot, 240.0, &seen))
       << "stuck at step " << v->Step_CNT << " after " << morning::Joined(seen);
   // Ten pieces and three tools, each taken once.
   EXPECT_EQ(seen.size(), 13u) << morning::Joined(seen);
@@ -56,7 +58,8 @@ TEST_P(SchoolLevel, FromTheMapToTheLevelCompleteByTheHints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SchoolLevel,
-                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340}, eng::Size{1536, 2048}),
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340},
+                                           eng::Size{1536, 2048}),
                          [](const ::testing::TestParamInfo<eng::Size>& i) {
                            return std::to_string(static_cast<int>(i.param.w)) + "x" +
                                   std::to_string(static_cast<int>(i.param.h));
