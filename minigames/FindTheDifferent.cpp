@@ -123,6 +123,7 @@ bool FindTheDifferent::init() {
   Total_Label->set_position(140, 40);
 
   // The HUD's corner buttons lie over the picture; taps there are for the HUD, not wrong taps.
+  // Placed over the buttons once the layer is fitted to the screen.
   const char* const corner[2] = {"BT_SETTING.png", "BT_Previous.png"};
   for (int i = 0; i < 2; ++i) {
     eng::Sprite* area = add(eng::Sprite::make(corner[i]));
@@ -195,7 +196,21 @@ bool FindTheDifferent::init() {
   listen_touches(std::move(touches));
 
   minigame::Fit_To_Screen(this, FTDV_STN.get());
+  Cover_Hud_Corner();
   return true;
+}
+
+void FindTheDifferent::Cover_Hud_Corner() {
+  Setting_Panel* hud = FTDV_STN.get();
+  if (!hud) return;
+  // The HUD lays its corner out on the stretched screen, the picture keeps its proportions: on a
+  // screen of another shape the two differ, so the areas follow the buttons, at their size.
+  const eng::Sprite* const buttons[2] = {hud->Settings_Btn, hud->Level_Btn};
+  for (int i = 0; i < 2; ++i) {
+    eng::Sprite* area = Button_Areas[static_cast<std::size_t>(i)];
+    area->set_position(to_node(buttons[i]->parent()->to_world(buttons[i]->position())));
+    area->set_scale(Item_Scale / Max_ScaleX, Item_Scale / Max_ScaleY);
+  }
 }
 
 void FindTheDifferent::Enter_Effects() {

@@ -84,6 +84,7 @@ class FindTheDifferent : public eng::Layer {
   eng::Vec2 Touch_Point{0.0f, 0.0f};
 
  private:
+  void Cover_Hud_Corner();
   void Open_Popup(eng::Sprite* popup);
   // Leaves through a popup button: the popup goes, and the menu or a new game follows.
   void Leave(eng::Sprite* popup, bool to_menu, float fade);
