@@ -135,9 +135,11 @@ bool Dot_Connect::On_Dot(int d, eng::Vec2 at) const {
 bool Dot_Connect::Closed() const { return Number_Dots[1]->tag() == 2; }
 
 bool Dot_Connect::onTouchesBegan(const eng::Touch& touch) {
+  // A second finger is not taken while a line is drawn, so lifting it cannot end the line.
+  if (Line_Active) return false;
   Touch_Point = to_node(touch.location);
   // Once the figure is closed there is nothing more to draw until the next picture.
-  if (PopupOpen || Line_Active || Closed()) return true;
+  if (PopupOpen || Closed()) return true;
   const int n = Dot_Count();
   for (int i = 0; i < n; ++i) {
     eng::Sprite* from = Number_Dots[static_cast<std::size_t>(i)];

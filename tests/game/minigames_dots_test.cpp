@@ -167,9 +167,14 @@ TEST(Dots, LineGoesOnOnlyFromWhereTheChainStopped) {
     d.touch_up(g.Dot(dot));
   }
   EXPECT_EQ(g.Tags(), tags);
-  // Passing over a later dot does nothing; the next in order does.
+  // Passing over a later dot does nothing; the next in order does. A second finger put down and
+  // lifted meanwhile changes nothing.
   d.touch_down(g.Dot(4));
   ASSERT_TRUE(g.view->Line_Active);
+  d.engine().input().touch_down(99, g.Dot(1));
+  d.engine().input().touch_up(99, g.Dot(1));
+  d.step();
+  EXPECT_TRUE(g.view->Line_Active);
   d.touch_move(g.Dot(6));
   EXPECT_EQ(g.view->Current_Dot, 4);
   d.touch_move(g.Dot(5));
