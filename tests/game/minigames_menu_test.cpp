@@ -7,6 +7,7 @@
 #include "engine/ui/image_button.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
+#include "kit/Setting_Panel.h"
 #include "minigames/Minigame_LevelScreen.h"
 #include "screens/LevelScreen.h"
 #include "support/driver.h"
@@ -217,6 +218,42 @@ TEST_F(Menu_Test, AdClockRunsWhileTheMenuIsShown) {
   Second_CNT = 10.0f;
   d.advance(3.0);
   EXPECT_NEAR(Second_CNT, 13.0f, 0.05f);
+}
+
+// From inside any of the games the HUD's exit popup leads back to the menu (through the
+// hand-over screen when online), and the menu no longer holds the game.
+TEST(Menu_Return, ExitFromAGameLeadsBackToTheMenu) {
+  struct Case {
+    int thumb;
+    bool online;
+  };
+  const Case cases[] = {{2, false}, {3, false}, {4, false}, {3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("thumbnail " + std::to_string(c.thumb) + (c.online ? " online" : " offline"));
+    Driver d;
+    d.host().answer("isConnectedToInternet", c.online);
+    First_Time_Enter = true;
+    Selected_Level = 7;
+    Second_CNT = 0.0f;  // no ad due: the menu starts the game directly
+    d.start("Minigame_LevelScreen");
+    d.advance(2.1);
+    d.tap(d.find<Minigame_LevelScreen>()->Minigame_Thumbs[static_cast<std::size_t>(c.thumb - 1)]);
+    d.advance(2.5);
+    const std::string game = Minigame_LevelScreen::Minigame_Scene(c.thumb);
+    ASSERT_EQ(d.top_class(), game);
+    Setting_Panel* hud = nullptr;
+    for (eng::Node* n : d.find_kind("Setting_Panel")) hud = static_cast<Setting_Panel*>(n);
+    ASSERT_NE(hud, nullptr);
+    d.press_back();
+    d.advance(1.0);
+    ASSERT_TRUE(hud->Exit_Open);
+    d.tap(hud->Yes_Btn->world_box().center());
+    d.advance(c.online ? 6.5 : 1.0);
+    EXPECT_EQ(d.top_class(), "Minigame_LevelScreen") << Joined(d.scene_history());
+    EXPECT_EQ(Has(d.scene_history(), "Loading_Screen"), c.online);
+    EXPECT_EQ(Minigame_Level, 0);
+    EXPECT_EQ(Selected_Level, 7);
+  }
 }
 
 }  // namespace
