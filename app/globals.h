@@ -50,39 +50,23 @@ void Reset_Globals();
 void Draw_ObjectValue();
 
 // ---- per-scene HUD and hint hand: weak handles, never dangling ----
-#define TB_SCENE_PAIR(PFX)                    \
-  extern eng::Weak<Setting_Panel> PFX##_STN;  \
-  extern eng::Weak<Hand_Indication> PFX##_Hand;
+// Every scene prefix that has a HUD and a hint hand, as one list for declaring and defining them.
+#define TB_SCENE_PREFIXES(X)                       \
+  X(WKPV) X(BTHRMV) X(TOLTZV) X(WSHZV) X(BTHZV)      \
+  X(BRKFSTV) X(OMLTV) X(TMV) X(SNDWV) X(CLDRNKV)     \
+  X(RDYV) X(DRSUPZV) X(BGPKNGZV)                     \
+  X(BOSCV) X(BISCV) X(BDV)                           \
+  X(SCHLV) X(CLSRMV)                                 \
+  X(CA) X(JV)                                        \
+  X(DCORSNV)                                         \
+  X(SLPNGV)                                          \
+  X(MPZLV) X(FTDV) X(DC) X(PV) X(FCV) X(PTV)
 
-TB_SCENE_PAIR(WKPV)
-TB_SCENE_PAIR(BTHRMV)
-TB_SCENE_PAIR(TOLTZV)
-TB_SCENE_PAIR(WSHZV)
-TB_SCENE_PAIR(BTHZV)
-TB_SCENE_PAIR(BRKFSTV)
-TB_SCENE_PAIR(OMLTV)
-TB_SCENE_PAIR(TMV)
-TB_SCENE_PAIR(SNDWV)
-TB_SCENE_PAIR(CLDRNKV)
-TB_SCENE_PAIR(RDYV)
-TB_SCENE_PAIR(DRSUPZV)
-TB_SCENE_PAIR(BGPKNGZV)
-TB_SCENE_PAIR(BOSCV)
-TB_SCENE_PAIR(BISCV)
-TB_SCENE_PAIR(BDV)
-TB_SCENE_PAIR(SCHLV)
-TB_SCENE_PAIR(CLSRMV)
-TB_SCENE_PAIR(CA)
-TB_SCENE_PAIR(JV)
-TB_SCENE_PAIR(DCORSNV)
-TB_SCENE_PAIR(SLPNGV)
-TB_SCENE_PAIR(MPZLV)
-TB_SCENE_PAIR(FTDV)
-TB_SCENE_PAIR(DC)
-TB_SCENE_PAIR(PV)
-TB_SCENE_PAIR(FCV)
-TB_SCENE_PAIR(PTV)
+#define TB_DECLARE_SCENE_PAIR(PFX)           \
+  extern eng::Weak<Setting_Panel> PFX##_STN; \
+  extern eng::Weak<Hand_Indication> PFX##_Hand;
+TB_SCENE_PREFIXES(TB_DECLARE_SCENE_PAIR)
+#undef TB_DECLARE_SCENE_PAIR
+
 // The title screen has a HUD only.
 extern eng::Weak<Setting_Panel> MS_STN;
-
-#undef TB_SCENE_PAIR
