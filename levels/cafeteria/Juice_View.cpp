@@ -46,6 +46,7 @@ ColorF To_ColorF(Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.
 Juice_View::Juice_View() : Activity_Scene("Juice_View", JV_STN, JV_Hand) {
   Config.Direction = 1;
   Config.Report_Screen_Name = false;
+  Config.Step_Count = kDone;
   Config.Big_Burst_Z = 1;
   Config.End = Scene_End::Pop_Scene;
   Config.Next_Scene_Delay = 2.0f;

@@ -210,6 +210,8 @@ void Decoration_View::Panel_Entry_Exit() {
 void Decoration_View::Panel_Button_Click(ImageButton* button, TouchPhase phase) {
   // A touch that turns into a scroll of the list is cancelled, not ended: it chooses nothing.
   if (PopupOpen || phase != TouchPhase::Ended || Apply_Timer->is_running_action()) return;
+  // While the panel slides the thumbnails may still show the category that is being left.
+  if (Side_Panel->is_running_action()) return;
   if (Current_Category < 1 || Current_Category > kCategories) return;
   for (ImageButton* b : Item_Buttons) {
     b->stop_all_actions();

@@ -145,9 +145,13 @@ TEST_F(Decoration, PanelOpensClosesAndSwitchesCategory) {
   Open_Category(2);
   const float open_x = v->Side_Panel->x();
   EXPECT_NEAR(open_x, Max_Gap_WIDTH + 570.0f, 0.01f);
-  // Another category: the panel slides out and back with that category's thumbnails.
+  // Another category: the panel slides out and back with that category's thumbnails. A thumbnail
+  // tapped as it leaves (still showing the old category) puts nothing into the room.
   d.tap(Thumb(4));
-  Play_For(0.35);
+  d.tap(Button(4));
+  EXPECT_EQ(v->Apply_Count, 0);
+  EXPECT_EQ(v->Decor_Items[3]->picture(), Use_Item(4, 1));
+  Play_For(0.3);
   EXPECT_FALSE(v->Side_Panel->visible());
   Play_For(1.5);
   EXPECT_TRUE(v->Side_Panel->visible());
