@@ -183,6 +183,7 @@ struct Kid {
   double sep = 80;  // half distance between the eyes
   double er = 40;   // eye opening radius
   std::vector<double> hands;  // x1,y1,x2,y2 in cairo coordinates, empty = natural
+  double arm_spread = 0.75;   // natural hands this far out from the middle, in torso widths
   double feet = -1;           // cairo y of the soles, -1 = natural
 };
 
@@ -207,8 +208,8 @@ void draw_head(cairo_t* cr, const Kid& k, double ex, double ey, const std::strin
                double mouth_dy_frac = 0.5) {
   double R = k.R;
   double cx = ex, cy = ey + 0.12 * R;
-  // Hair back, ears, face.
-  ellipse(cr, cx, cy - 0.08 * R, R * 1.07, R * 1.05);
+  // Hair back, ears, face. The hair shows round the crown and down to the ears, not below them.
+  ellipse(cr, cx, cy - 0.15 * R, R * 1.07, R * 1.0);
   set(cr, k.hair);
   cairo_fill(cr);
   for (int s : {-1, 1}) {
@@ -220,7 +221,8 @@ void draw_head(cairo_t* cr, const Kid& k, double ex, double ey, const std::strin
   // Fringe.
   cairo_new_path(cr);
   cairo_move_to(cr, cx - R * 0.98, cy - 0.05 * R);
-  cairo_curve_to(cr, cx - R * 0.9, cy - 1.2 * R, cx + R * 0.9, cy - 1.2 * R, cx + R * 0.98, cy - 0.05 * R);
+  // The fringe's top runs over the face's own rim, so no skin line shows through the hair.
+  cairo_curve_to(cr, cx - R * 0.9, cy - 1.32 * R, cx + R * 0.9, cy - 1.32 * R, cx + R * 0.98, cy - 0.05 * R);
   cairo_curve_to(cr, cx + R * 0.6, cy - 0.65 * R, cx + R * 0.1, cy - 0.45 * R, cx - R * 0.2, cy - 0.62 * R);
   cairo_curve_to(cr, cx - R * 0.5, cy - 0.5 * R, cx - R * 0.8, cy - 0.55 * R, cx - R * 0.98, cy - 0.05 * R);
   set(cr, k.hair);
@@ -328,7 +330,7 @@ void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::strin
       }
     } else {
       for (int s : {-1, 1}) {
-        double hx = nx + s * tw * 0.75, hy = sy + R * 1.15;
+        double hx = nx + s * tw * k.arm_spread, hy = sy + R * 1.15;
         if (hands.size() == 4) {
           hx = s < 0 ? hands[0] : hands[2];
           hy = s < 0 ? hands[1] : hands[3];
@@ -1521,6 +1523,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
             Kid lying = k;
             lying.hands.clear();
             lying.feet = -1;
+            // Arms along the body, so nothing pokes out over the blanket's hem.
+            lying.arm_spread = 0.42;
             draw_body(cr, lying, 0, k.R * 1.0, "stand", W, H * 4);
             draw_head(cr, k, 0, 0, e.get("mouth", "smile"), e.get("face", "holes"), e.num("mouthy", 0.5));
             cairo_restore(cr);
@@ -1557,7 +1561,11 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
           set(cr, darker(skin, 0.05));
           cairo_fill(cr);
           cairo_new_path(cr);
-          cairo_arc(cr, x, cy - r * 0.1, r * 0.75, M_PI * 0.15, M_PI * 0.85);
+          // A closed eye curves towards the chin; a lying child's chin is to the left.
+          if (vertical)
+            cairo_arc(cr, x + r * 0.1, cy, r * 0.75, M_PI * 0.65, M_PI * 1.35);
+          else
+            cairo_arc(cr, x, cy - r * 0.1, r * 0.75, M_PI * 0.15, M_PI * 0.85);
           set(cr, hex("#3b2a20"));
           cairo_set_line_width(cr, r * 0.14);
           cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -1581,6 +1589,140 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
         cairo_arc(cr, W / 2, H * 0.05, W * 0.4, M_PI * 0.2, M_PI * 0.8);
         cairo_close_path(cr);
         fill_stroke(cr, hex("#c0392b"), hex("#8e2a2a"), s * 0.06);
+      }
+    } else if (value == "hairtop") {
+      // The top of a head of hair over the crown (the picture's top edge is the crown), with a
+      // swept fringe of locks along its lower edge and a shine. `crown=rx,ry` is the head's hair
+      // ellipse; its centre lies `crown`'s ry below the top edge.
+      RGB c = hex(e.get("color"), hex("#6b3e26"));
+      auto cw = nums(e.get("crown"));
+      double rx = cw.size() == 2 ? cw[0] : W * 0.47, ry = cw.size() == 2 ? cw[1] : H * 1.3;
+      double low = e.num("low", H * 0.25);  // the fringe's lowest point above the bottom edge
+      cairo_save(cr);
+      ellipse(cr, W / 2, ry, rx, ry);
+      cairo_clip(cr);
+      cairo_new_path(cr);
+      cairo_move_to(cr, -10, -10);
+      cairo_line_to(cr, W + 10, -10);
+      cairo_line_to(cr, W + 10, H);
+      const int locks = 5;
+      double x0 = W + 10, y0 = H;
+      for (int i = 1; i <= locks; ++i) {
+        double t = static_cast<double>(i) / locks;
+        double x = W + 10 - t * (W + 20);
+        // The locks sweep to the left and hang lowest just left of the middle.
+        double y = H - low - (H * 0.35) * std::pow(std::abs(t - 0.6) / 0.6, 1.6) + (i == locks ? low : 0);
+        cairo_curve_to(cr, x0 - (x0 - x) * 0.2, y0 + H * 0.12, x + (x0 - x) * 0.35, y + H * 0.05, x, y - H * 0.08);
+        x0 = x;
+        y0 = y - H * 0.08;
+      }
+      cairo_close_path(cr);
+      set(cr, c);
+      cairo_fill_preserve(cr);
+      set(cr, darker(c, 0.35));
+      cairo_set_line_width(cr, std::min(W, H) * 0.025);
+      cairo_stroke(cr);
+      // Shine.
+      cairo_new_path(cr);
+      cairo_arc(cr, W * 0.42, ry, ry * 0.88, M_PI * 1.32, M_PI * 1.48);
+      set(cr, lighter(c, 0.35));
+      cairo_set_line_width(cr, H * 0.07);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+      ellipse(cr, W / 2, ry, rx, ry);
+      set(cr, darker(c, 0.35));
+      cairo_set_line_width(cr, std::min(W, H) * 0.025);
+      cairo_stroke(cr);
+    } else if (value == "cap") {
+      // A baseball cap seen from the front: a dome from `base` (above the bottom edge) up to the
+      // top edge, a seam and a button on top, the peak in front at the base.
+      RGB c = hex(e.get("color"), hex("#1e88e5"));
+      double base = e.num("base", H * 0.2);
+      double by = H - base, dome_w = W * 0.45;
+      cairo_new_path(cr);
+      cairo_move_to(cr, W / 2 - dome_w, by);
+      cairo_curve_to(cr, W / 2 - dome_w, H * 0.02 - (by - H * 0.02) * 0.1, W / 2 + dome_w, H * 0.02 - (by - H * 0.02) * 0.1,
+                     W / 2 + dome_w, by);
+      cairo_close_path(cr);
+      fill_stroke(cr, c, darker(c, 0.3), H * 0.02);
+      cairo_new_path(cr);
+      cairo_move_to(cr, W / 2, H * 0.06);
+      cairo_curve_to(cr, W / 2 - dome_w * 0.15, by * 0.45, W / 2 - dome_w * 0.15, by * 0.8, W / 2 - dome_w * 0.1, by);
+      set(cr, darker(c, 0.2));
+      cairo_set_line_width(cr, H * 0.015);
+      cairo_stroke(cr);
+      ellipse(cr, W / 2, H * 0.05, W * 0.04, H * 0.03);
+      fill_stroke(cr, darker(c, 0.15), darker(c, 0.35), H * 0.01);
+      // Peak.
+      ellipse(cr, W / 2 + W * 0.06, by, W * 0.44, std::max(base * 0.8, H * 0.06));
+      fill_stroke(cr, darker(c, 0.12), darker(c, 0.4), H * 0.02);
+      ellipse(cr, W / 2 - W * 0.16, by - H * 0.38, W * 0.06, H * 0.08);
+      set(cr, lighter(c, 0.4));
+      cairo_fill(cr);
+    } else if (value == "eggcrack") {
+      // An egg as big as the egg glyph fitted to the picture, cracked open by `open` (0 to 1): at 0
+      // only the zigzag crack across its middle (drawn over the glyph), then the two halves of the
+      // shell lift and tip apart while the white and the yolk drop out between them.
+      RGB shell = hex(e.get("color"), hex("#f2a05b"));
+      RGB ink = darker(shell, 0.45);
+      const double cx = W / 2, cy = H / 2, rx = W * 0.3, ry = H * 0.31;
+      const double t = std::clamp(e.num("open", 0), 0.0, 1.0);
+      const int teeth = 6;
+      auto zigzag = [&](bool down) {
+        // Down the middle of the egg from its top to its bottom, or back up.
+        for (int i = 0; i <= teeth; ++i) {
+          int j = down ? i : teeth - i;
+          double y = cy - ry + 2 * ry * j / teeth;
+          double x = cx + ((j % 2) ? rx * 0.16 : -rx * 0.16);
+          if (j == 0 || j == teeth) x = cx;
+          cairo_line_to(cr, x, y);
+        }
+      };
+      if (t <= 0) {
+        // The crack the halves will part along, not yet reaching the ends.
+        cairo_new_path(cr);
+        for (int j = 1; j < teeth; ++j)
+          cairo_line_to(cr, cx + ((j % 2) ? rx * 0.16 : -rx * 0.16), cy - ry + 2 * ry * j / teeth);
+        set(cr, ink);
+        cairo_set_line_width(cr, W * 0.025);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+      } else {
+        // The white and the yolk, falling and spreading.
+        double fy = cy + t * H * 0.3;
+        ellipse(cr, cx, fy, rx * (0.7 + 0.35 * t), ry * (0.55 - 0.2 * t));
+        fill_stroke(cr, hex("#fffdf6"), hex("#d7ccc8"), W * 0.012);
+        ellipse(cr, cx, fy - ry * 0.05, rx * 0.4, ry * 0.24);
+        fill_stroke(cr, hex("#ffb300"), hex("#f57f17"), W * 0.012);
+        ellipse(cr, cx - rx * 0.12, fy - ry * 0.13, rx * 0.1, ry * 0.06);
+        set(cr, {1, 1, 1, 0.8});
+        cairo_fill(cr);
+        for (int side : {-1, 1}) {
+          cairo_save(cr);
+          // Each half turns about the top of the egg, its open side tipping down and outwards.
+          cairo_translate(cr, cx + side * t * W * 0.03, cy - ry - t * H * 0.04);
+          cairo_rotate(cr, -side * t * 0.3);
+          cairo_translate(cr, -cx, -(cy - ry));
+          cairo_new_path(cr);
+          cairo_move_to(cr, cx, cy - ry);
+          for (int i = 1; i <= 24; ++i) {
+            double a = M_PI * i / 24;  // from the top round one side to the bottom
+            cairo_line_to(cr, cx + side * rx * std::sin(a) * (1 - 0.1 * std::cos(a)), cy - ry * std::cos(a));
+          }
+          zigzag(false);
+          cairo_close_path(cr);
+          cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+          fill_stroke(cr, shell, ink, W * 0.018);
+          // The inside of the shell shows along the broken edge.
+          cairo_new_path(cr);
+          zigzag(true);
+          set(cr, hex("#fff3e0"));
+          cairo_set_line_width(cr, W * 0.03);
+          cairo_stroke(cr);
+          cairo_restore(cr);
+        }
       }
     } else if (value == "hand") {
       RGB skin = hex(e.get("skin"), hex("#ffd3b0"));
