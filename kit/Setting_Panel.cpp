@@ -62,7 +62,11 @@ bool Setting_Panel::init() {
   Audio().stop_all_effects();
 
   // 2. Layout from Direction (an unknown value falls back to the standard top-left row).
-  const float gW = Max_Gap_WIDTH;
+  // The HUD lays out its children in the plain stretched space, whose side edges are always at 0
+  // and 640: the scene's side gap (counted in its compensated units) would push the corner buttons
+  // off a wide screen (a tablet), so it is not added here. On screens as tall as the design or
+  // taller the side gap is 0 anyway.
+  const float gW = 0.0f;
   const float gH = Max_Gap_HEIGHT;
   switch (Direction) {
     case 2:

@@ -72,12 +72,14 @@ TEST(HudLayout, DirectionChoosesTheCorner) {
     int direction;
     eng::Vec2 origin, step, next, icon;
   };
-  // gW = 10.7, gH = 125.333: the button origin is cut to whole units.
+  // gW = 10.7, gH = 125.333: the button origin is cut to whole units. The side gap belongs to the
+  // scene's compensated space and is not added in the HUD's own (it would push the buttons off a
+  // wide screen); the height gap is.
   const Case cases[] = {
-      {1, {39, 1065}, {100, 0}, {455.35f, 1065.333f}, {565, 900}},
-      {2, {600, 1065}, {-100, 0}, {600.7f, 965.333f}, {85, 900}},
-      {3, {39, 1065}, {0, -100}, {455.35f, 1065.333f}, {565, 900}},
-      {4, {600, 1065}, {0, -100}, {500.7f, 1065.333f}, {85, 900}},
+      {1, {50, 1065}, {100, 0}, {450.0f, 1065.333f}, {565, 900}},
+      {2, {590, 1065}, {-100, 0}, {590.0f, 965.333f}, {85, 900}},
+      {3, {50, 1065}, {0, -100}, {450.0f, 1065.333f}, {565, 900}},
+      {4, {590, 1065}, {0, -100}, {490.0f, 1065.333f}, {85, 900}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.direction);
