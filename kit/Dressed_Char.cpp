@@ -3,19 +3,7 @@
 #include <cstdio>
 
 #include "app/globals.h"
-#include "engine/actions/actions.h"
-
-namespace act = eng::act;
-
-namespace {
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
-}  // namespace
+#include "kit/Scene_Helpers.h"
 
 std::string Cloth_Picture(int category, int item) {
   char name[64];
@@ -81,7 +69,7 @@ void Dressed_Char::Wear_Chosen() {
 
 void Dressed_Char::Blink() {
   if (!Char_Eyelids) return;
-  Char_Eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
+  Char_Eyelids->run(Blink_Loop());
 }
 
 std::vector<eng::Sprite*> Dressed_Char::All_Sprites() const {

@@ -1,7 +1,5 @@
 #include "screens/LevelScreen.h"
 
-#include <cstdio>
-
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
@@ -14,17 +12,11 @@
 #include "engine/ui/image_button.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Helpers.h"
 
 namespace act = eng::act;
 
 namespace {
-
-// A numbered asset name from its "%d" format.
-std::string Numbered(const char* format, int n) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 struct Level_Entry {
   const char* scene;
@@ -244,7 +236,7 @@ void LevelScreen::Object_Action() {
       act::repeat(act::seq(act::move_by(0.2f, {-50.0f, 0.0f}), act::move_by(0.2f, {50.0f, 0.0f})), 3),
       act::delay(4.0f))));
 
-  Thumb_Objects[6]->run(act::forever(act::seq(act::rotate_to(1.0f, 10.0f), act::rotate_to(1.0f, -10.0f))));
+  Thumb_Objects[6]->run(Rock_Loop(1.0f, 10.0f, -10.0f));
 
   // The path particle walks the 15 points of its thumbnail, rests, and starts over.
   std::vector<eng::ActionPtr> lap;

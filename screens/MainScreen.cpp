@@ -1,7 +1,5 @@
 #include "screens/MainScreen.h"
 
-#include <cstdio>
-
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
@@ -11,18 +9,12 @@
 #include "engine/input/touch.h"
 #include "engine/platform/log.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 namespace act = eng::act;
 
 namespace {
-
-// A numbered asset name from its "%d" format.
-std::string Numbered(const char* format, int n) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 struct Part_Place {
   eng::Vec2 at;
@@ -179,8 +171,7 @@ void MainScreen::Enter_Effect() {
   eng::Sprite* play = Play_Btn;
   play->run(act::seq(act::delay(1.5f), act::call([] { Play_Effect("Button_Scale.mp3"); }),
                      act::scale_to(0.5f, 0.65f), act::call([play] {
-                       play->run(
-                           act::forever(act::seq(act::scale_to(1.0f, 0.6f), act::scale_to(1.0f, 0.65f))));
+                       play->run(Pulse_Loop(1.0f, 0.6f, 0.65f));
                      })));
 
   auto pop_in = [](eng::Sprite* button, float wait) {
@@ -221,7 +212,7 @@ void MainScreen::Boy_Action() {
                     act::together(act::move_to(2.0f, {500.0f, 0.0f}), act::scale_to(2.0f, 0.25f))));
   boy->run(act::repeat(act::seq(act::rotate_to(0.2f, 2.0f), act::rotate_to(0.2f, -2.0f)), 13));
 
-  Boy_Eyelids->run(act::forever(act::seq(act::delay(0.2f), act::hide(), act::delay(3.0f), act::show())));
+  Boy_Eyelids->run(Blink_Loop(0.2f));
 
   schedule_once("Bus_Action", 5.0f, [this] { Bus_Action(); });
 }

@@ -11,6 +11,7 @@
 #include "engine/input/touch.h"
 #include "kit/Eye_Rotation.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -170,8 +171,7 @@ void BreakFast_View::CallNextShape() {
     Thinking_Popup->set_visible(true);
     Thinking_Popup->set_picture(Bubble_Picture(Course_Index));
     Thinking_Popup->set_scale(0.0f);
-    Thinking_Popup->run(
-        act::forever(act::seq(act::scale_to(0.5f, Item_Scale - 0.05f), act::scale_to(0.5f, Item_Scale))));
+    Thinking_Popup->run(Pulse_Loop(0.5f, Item_Scale - 0.05f, Item_Scale));
   } else {
     Schedule_View_Done(1.0f);
   }

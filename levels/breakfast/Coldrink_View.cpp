@@ -4,8 +4,8 @@
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
-#include "engine/core/engine.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -226,14 +226,4 @@ void Coldrink_View::Tool_End() {
   Reset_Began();
 }
 
-void Coldrink_View::View_Done() {
-  if (Setting_Panel* hud = STN()) {
-    hud->Hide_All_Btn();
-    hud->Icon_Hide();
-  }
-  Particle(this, {320.0f, 568.0f}, 0.2f, true, Config.Big_Burst_Z);
-  schedule_once("Next_Scene", 2.0f, [this] {
-    Touch_Enable();
-    Engine::get().stage().pop();
-  });
-}
+void Coldrink_View::View_Done() { Burst_And_Pop(*this); }

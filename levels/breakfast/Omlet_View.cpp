@@ -4,9 +4,9 @@
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
-#include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -262,14 +262,4 @@ void Omlet_View::Tool_End() {
   Reset_Began();
 }
 
-void Omlet_View::View_Done() {
-  if (Setting_Panel* hud = STN()) {
-    hud->Hide_All_Btn();
-    hud->Icon_Hide();
-  }
-  Particle(this, {320.0f, 568.0f}, 0.2f, true, Config.Big_Burst_Z);
-  schedule_once("Next_Scene", 2.0f, [this] {
-    Touch_Enable();
-    Engine::get().stage().pop();
-  });
-}
+void Omlet_View::View_Done() { Burst_And_Pop(*this); }

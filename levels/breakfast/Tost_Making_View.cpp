@@ -6,7 +6,7 @@
 #include "engine/actions/actions.h"
 #include "engine/core/engine.h"
 #include "kit/Hand_Indication.h"
-#include "kit/Setting_Panel.h"
+#include "kit/Scene_Helpers.h"
 
 using namespace eng;
 
@@ -313,14 +313,4 @@ void Tost_Making_View::Tool_End() {
   Reset_Began();
 }
 
-void Tost_Making_View::View_Done() {
-  if (Setting_Panel* hud = STN()) {
-    hud->Hide_All_Btn();
-    hud->Icon_Hide();
-  }
-  Particle(this, {320.0f, 568.0f}, 0.2f, true, Config.Big_Burst_Z);
-  schedule_once("Next_Scene", 2.0f, [this] {
-    Touch_Enable();
-    Engine::get().stage().pop();
-  });
-}
+void Tost_Making_View::View_Done() { Burst_And_Pop(*this); }

@@ -1,17 +1,16 @@
 #include "levels/bus/Bus_Inside_View.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "app/effects.h"
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
-#include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -28,12 +27,6 @@ constexpr Vec2 kTrash_At[Bus_Inside_View::kTrashCount] = {
 constexpr Vec2 kUp{0, 1000};
 constexpr Vec2 kDown{0, -1000};
 constexpr float kBarFull = 99.99f;
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 ParticleSystem* Add_Particle(Node* parent, const char* file, Vec2 at, float sx, float sy) {
   auto p = ParticleSystem::make(file);
@@ -285,13 +278,6 @@ void Bus_Inside_View::Dustbin_Action() {
 
 // ---- rubbing ------------------------------------------------------------------------------------------
 
-void Bus_Inside_View::Rub_Sound(const char* sound, float gap) {
-  if (Scene_Bg->is_running_action()) return;
-  Engine::get().audio().stop_effect(Effect_ID);
-  Effect_ID = Play_Effect(sound);
-  Scene_Bg->run(act::delay(gap));
-}
-
 bool Bus_Inside_View::Rub_First(Sprite* const* spots, int count, const Rect& area, int per_move,
                                 ParticleSystem* particle) {
   for (int i = 0; i < count; ++i) {
@@ -299,14 +285,8 @@ bool Bus_Inside_View::Rub_First(Sprite* const* spots, int count, const Rect& are
     if (spot->tag() != -1 || spot->opacity() == 0 || !area.intersects(spot->bounding_box())) continue;
     if (!particle->active()) particle->restart();
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
-    spot->set_opacity(static_cast<std::uint8_t>(std::max(0, spot->opacity() - per_move)));
-    Raise_Progress(kBarPerMove, 0.01f);
-    if (spot->opacity() == 0) {
-      spot->set_tag(1);
-      Tap_Indication();
-      Particle(this, spot->position(), 0.1f, false, 2);
-    }
-    Rub_Sound("CleaningSponge.mp3", 0.75f);
+    if (Rub_Overlay(*this, spot, -per_move, kBarPerMove)) Tap_Indication();
+    Rub_Sound(*this, "CleaningSponge.mp3", 0.75f);
     return true;
   }
   return false;

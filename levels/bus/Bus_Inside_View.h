@@ -71,6 +71,5 @@ class Bus_Inside_View : public Activity_Scene {
   // one was rubbed.
   bool Rub_First(eng::Sprite* const* spots, int count, const eng::Rect& area, int per_move,
                  eng::ParticleSystem* particle);
-  void Rub_Sound(const char* sound, float gap);
   eng::Sprite* First_Unset(eng::Sprite* const* sprites, int count) const;
 };

@@ -1,7 +1,6 @@
 #include "levels/bus/Bus_Outside_View.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "app/effects.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -29,12 +29,6 @@ constexpr Vec2 kTool_Parked{320, -900};
 constexpr Vec2 kPipe_Parked{415, -910};
 constexpr Vec2 kTool_Rise{0, 1000};
 constexpr float kBarFull = 99.99f;
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 ParticleSystem* Add_Particle(Node* parent, const char* file, Vec2 at, float sx, float sy, int z) {
   auto p = ParticleSystem::make(file);
@@ -326,13 +320,6 @@ void Bus_Outside_View::Tool_Moved(Vec2 /*at*/) {
 
 // ---- rubbing ------------------------------------------------------------------------------------------
 
-void Bus_Outside_View::Rub_Sound(const char* sound, float gap) {
-  if (Scene_Bg->is_running_action()) return;
-  Engine::get().audio().stop_effect(Effect_ID);
-  Effect_ID = Play_Effect(sound);
-  Scene_Bg->run(act::delay(gap));
-}
-
 void Bus_Outside_View::Check_Bar_Full() {
   if (Progress_Percent() < kBarFull) return;
   Appriciation();
@@ -348,14 +335,8 @@ void Bus_Outside_View::Towel_Action() {
     if (spot->tag() != -1 || spot->opacity() == 0 || !towel.intersects(spot->bounding_box())) continue;
     if (!Towel_Particle->active()) Towel_Particle->restart();
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
-    spot->set_opacity(static_cast<std::uint8_t>(std::max(0, spot->opacity() - kDirtPerRub)));
-    Raise_Progress(kTowelPerRub, 0.01f);
-    if (spot->opacity() == 0) {
-      spot->set_tag(1);
-      Tap_Indication();
-      Particle(this, spot->position(), 0.1f, false, 2);
-    }
-    Rub_Sound("CleaningSponge.mp3", 0.75f);
+    if (Rub_Overlay(*this, spot, -kDirtPerRub, kTowelPerRub)) Tap_Indication();
+    Rub_Sound(*this, "CleaningSponge.mp3", 0.75f);
     break;
   }
   Check_Bar_Full();
@@ -388,13 +369,8 @@ void Bus_Outside_View::Sponge_Action() {
       Tool_Cursor->bounding_box().intersects(Bus_Foam->bounding_box())) {
     if (!Bubble_Particle->active()) Bubble_Particle->restart();
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
-    Bus_Foam->set_opacity(static_cast<std::uint8_t>(std::min(255, Bus_Foam->opacity() + kFoamPerRub)));
-    Raise_Progress(kFoamBarPerRub, 0.01f);
-    if (Bus_Foam->opacity() == 255) {
-      Bus_Foam->set_tag(kFoamFull);
-      Particle(this, Bus_Foam->position(), 0.1f, false, 2);
-    }
-    Rub_Sound("Mask.mp3", 0.2f);
+    Rub_Overlay(*this, Bus_Foam, kFoamPerRub, kFoamBarPerRub, kFoamFull);
+    Rub_Sound(*this, "Mask.mp3", 0.2f);
   }
   Check_Bar_Full();
 }
@@ -406,13 +382,8 @@ void Bus_Outside_View::WaterPipe_Action() {
   const Rect nozzle{box.min_x(), box.min_y(), 50.0f, 50.0f};
   if (Bus_Foam->tag() == kFoamFull && Bus_Foam->opacity() > 0 && nozzle.intersects(Bus_Foam->bounding_box())) {
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
-    Bus_Foam->set_opacity(static_cast<std::uint8_t>(std::max(0, Bus_Foam->opacity() - kFoamPerRub)));
-    Raise_Progress(kFoamBarPerRub, 0.01f);
-    if (Bus_Foam->opacity() == 0) {
-      Bus_Foam->set_tag(kFoamRinsed);
-      Particle(this, Bus_Foam->position(), 0.1f, false, 2);
-    }
-    Rub_Sound("ShowerSFX.mp3", 0.5f);
+    Rub_Overlay(*this, Bus_Foam, -kFoamPerRub, kFoamBarPerRub, kFoamRinsed);
+    Rub_Sound(*this, "ShowerSFX.mp3", 0.5f);
   }
   Check_Bar_Full();
 }

@@ -81,7 +81,6 @@ class Bus_Outside_View : public Activity_Scene {
   void Tool_In(eng::Sprite* tool);
   void Tool_Out(eng::Sprite* tool);
   // The tool's sound plays once per `gap` seconds at most (the background's delay is the gate).
-  void Rub_Sound(const char* sound, float gap);
   // The end of a rubbing step, checked after every move.
   void Check_Bar_Full();
   void Stop_Blinking();

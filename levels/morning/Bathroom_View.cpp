@@ -9,6 +9,7 @@
 #include "engine/ui/progress_bar.h"
 #include "kit/Eye_Rotation.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -196,9 +197,9 @@ void Bathroom_View::Back_From_Bath() {
   Direction = 1;
   if (Setting_Panel* hud = STN()) hud->Icon_Show();
   for (Sprite* drop : Water_Drops) drop->set_visible(true);
-  Char_Eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
+  Char_Eyelids->run(Blink_Loop());
   Char_Body->set_visible(true);
-  Char_Body->run(act::forever(act::seq(act::scale_to(0.5f, Item_Scale + 0.005f), act::scale_to(0.5f, Item_Scale))));
+  Char_Body->run(Pulse_Loop(0.5f, Item_Scale + 0.005f, Item_Scale));
   Schedule_Tool_Entry_Exit(1.0f);
 }
 
@@ -244,7 +245,7 @@ void Bathroom_View::Towel_Action() {
                  }),
                  act::delay(1.0f), act::call([this] {
                    Char_Head->set_picture("WSHBSNZ_Charcter_4.png");
-                   Char_Head->run(act::forever(act::seq(act::rotate_to(0.5f, -1.0f), act::rotate_to(0.5f, 1.0f))));
+                   Char_Head->run(Rock_Loop(0.5f, -1.0f, 1.0f));
                  })));
     Schedule_Tool_Entry_Exit(1.0f);
   }

@@ -6,12 +6,12 @@
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
-#include "engine/core/engine.h"
 #include "engine/core/layer.h"
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Eye_Rotation.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -85,7 +85,7 @@ bool Bathzoom_View::Build_Scene() {
   Char_Head->set_scale(0.8f);
   Char_Head->set_anchor({0.5f, 0.0f});
   Char_Head->set_rotation(3.0f);
-  Char_Head->run(act::forever(act::seq(act::rotate_to(1.0f, 1.0f), act::rotate_to(1.0f, 4.0f))));
+  Char_Head->run(Rock_Loop(1.0f, 1.0f, 4.0f));
   Char_Eye_Whites = Char_Head->add(Sprite::make("WSHBSNZ_Charcter_2.png"), -2);
   Char_Eye_Whites->set_position(418.99f, 239.46f);
   Char_Pupils = Char_Head->add(Sprite::make("WSHBSNZ_Charcter_3.png"), -1);
@@ -94,7 +94,7 @@ bool Bathzoom_View::Build_Scene() {
   Char_Eyelids->set_position(416.43f, 249.7f);
   Char_Eyelids->set_rotation(-2.0f);
   Char_Eyelids->set_scale(1.3f);
-  Char_Eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
+  Char_Eyelids->run(Blink_Loop());
 
   Shampoo_Mask = place(Char_Layer, "BTHZV_ShampooMask.png", {346, 735});
   Shampoo_Mask->set_opacity(0);
@@ -331,13 +331,6 @@ void Bathzoom_View::Eye_Rotation(const Touch& touch) { ::Eye_Rotation(Char_Pupil
 
 bool Bathzoom_View::Cursor_On_Hair() const { return Tool_Cursor->bounding_box().intersects(Layer_Box(Shampoo_Mask)); }
 
-void Bathzoom_View::Rub_Sound(const char* sound, float gap) {
-  if (Scene_Bg->is_running_action()) return;
-  Engine::get().audio().stop_effect(Effect_ID);
-  Effect_ID = Play_Effect(sound);
-  Scene_Bg->run(act::delay(gap));
-}
-
 void Bathzoom_View::Rub_Done(float next_after) {
   Appriciation();
   Touch_Disable();
@@ -379,13 +372,8 @@ void Bathzoom_View::Mask_Action() {
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
     // The blob of shampoo melts into the lather.
     Shampoo_Drop->set_opacity(Plus(Shampoo_Drop->opacity(), -kFoamPerRub));
-    Shampoo_Mask->set_opacity(Plus(Shampoo_Mask->opacity(), kFoamPerRub));
-    Raise_Progress(kBarPerRub, 0.01f);
-    if (Shampoo_Mask->opacity() == 255) {
-      Shampoo_Mask->set_tag(kHairLathered);
-      Particle(this, Layer_Position(Shampoo_Mask), 0.1f, false, 2);
-    }
-    Rub_Sound("Mask.mp3", 0.2f);
+    Rub_Overlay(*this, Shampoo_Mask, kFoamPerRub, kBarPerRub, kHairLathered);
+    Rub_Sound(*this, "Mask.mp3", 0.2f);
   }
   if (Progress_Percent() >= kBarFull) Rub_Done(1.0f);
 }
@@ -396,13 +384,8 @@ void Bathzoom_View::Soap_Action() {
     if (!Soap_Bubbles->active()) Soap_Bubbles->start();
     Char_Head->set_picture("WSHBSNZ_Charcter_44.png");
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
-    Soap_Mask->set_opacity(Plus(Soap_Mask->opacity(), kFoamPerRub));
-    Raise_Progress(kBarPerRub, 0.01f);
-    if (Soap_Mask->opacity() == 255) {
-      Soap_Mask->set_tag(1);
-      Particle(this, Layer_Position(Soap_Mask), 0.1f, false, 2);
-    }
-    Rub_Sound("Mask.mp3", 0.2f);
+    Rub_Overlay(*this, Soap_Mask, kFoamPerRub, kBarPerRub);
+    Rub_Sound(*this, "Mask.mp3", 0.2f);
   }
   if (Progress_Percent() >= kBarFull) Rub_Done(1.0f);
 }
@@ -415,13 +398,8 @@ void Bathzoom_View::ShampooShower_Action() {
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
     // Lather and foam wash away together.
     Soap_Mask->set_opacity(Plus(Soap_Mask->opacity(), -kFoamPerRub));
-    Shampoo_Mask->set_opacity(Plus(Shampoo_Mask->opacity(), -kFoamPerRub));
-    Raise_Progress(kBarPerRub, 0.01f);
-    if (Shampoo_Mask->opacity() == 0) {
-      Shampoo_Mask->set_tag(kHairRinsed);
-      Particle(this, Layer_Position(Shampoo_Mask), 0.1f, false, 2);
-    }
-    Rub_Sound("ShowerSFX.mp3", 0.5f);
+    Rub_Overlay(*this, Shampoo_Mask, -kFoamPerRub, kBarPerRub, kHairRinsed);
+    Rub_Sound(*this, "ShowerSFX.mp3", 0.5f);
   }
   const float pct = Progress_Percent();
   if (pct >= kBarFull) {

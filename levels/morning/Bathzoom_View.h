@@ -90,7 +90,6 @@ class Bathzoom_View : public Activity_Scene {
   void First_Pick_Up(eng::Sprite* tool);
   void Slide(eng::Sprite* sprite, bool in);
   bool Cursor_On_Hair() const;
-  void Rub_Sound(const char* sound, float gap);
   // A rubbing step is done: praise, happy face, next step after `next_after`.
   void Rub_Done(float next_after);
 };

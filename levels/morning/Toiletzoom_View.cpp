@@ -8,6 +8,7 @@
 #include "engine/ui/particles.h"
 #include "kit/Eye_Rotation.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -19,10 +20,6 @@ constexpr Vec2 kStandAt{500, 350};
 constexpr Vec2 kBinPaperRest{167, 200};
 
 Rect Square_Around(Vec2 c, float side) { return {c.x - side * 0.5f, c.y - side * 0.5f, side, side}; }
-
-void Blink_Forever(Node* eyelids) {
-  eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
-}
 
 }  // namespace
 
@@ -84,13 +81,13 @@ bool Toiletzoom_View::Build_Scene() {
   Char_Eyelids = part(Char_Seated, "TOLTZ_Charcter_4.png", 1, {358.67f, 989.43f});
   Char_Mouth = part(Char_Seated, "TOLTZ_Charcter_5.png", 1, {347.0f, 881.09f});
   Char_Mouth->set_rotation(5.0f);
-  Blink_Forever(Char_Eyelids);
+  Char_Eyelids->run(Blink_Loop());
 
   Char_Standing = place("SLPV_Charcter_5_1.png", {1000, 350});
   Char_Standing->set_visible(false);
   part(Char_Standing, "WKP_Charcter_5_2.png", -2, {333.33f, 967.83f});
   part(Char_Standing, "WKP_Charcter_5_3.png", -1, {331.67f, 957.83f});
-  Blink_Forever(part(Char_Standing, "WKP_Charcter_5_4.png", 1, {331.67f, 969.49f}));
+  part(Char_Standing, "WKP_Charcter_5_4.png", 1, {331.67f, 969.49f})->run(Blink_Loop());
   part(Char_Standing, "WKP_Charcter_5_5.png", 1, {338.33f, 867.83f});
 
   schedule_update();
@@ -118,8 +115,7 @@ void Toiletzoom_View::Tool_Entry_Exit() {
       Schedule_Tool_Indication(0.0f);
       break;
     case kPaperStep:
-      Char_Seated->run(act::forever(
-          act::seq(act::scale_to(0.5f, Item_Scale - 0.005f), act::scale_to(0.5f, Item_Scale))));
+      Char_Seated->run(Pulse_Loop(0.5f, Item_Scale - 0.005f, Item_Scale));
       Play_Effect("Tool_Exit.mp3");
       Dust_Bin->set_visible(true);
       Dust_Bin->run(act::back_out(act::move_by(0.5f, {-500, 0})));

@@ -1,12 +1,11 @@
 #include "levels/morning/WakeUp_View.h"
 
-#include <cstdio>
-
 #include "app/effects.h"
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Helpers.h"
 
 using namespace eng;
 
@@ -15,12 +14,6 @@ namespace {
 // z of the four character parts: eye whites and pupils behind the head's eye holes, eyelids
 // and mouth on top.
 constexpr std::array<int, 4> kPartZ{-2, -1, 1, 1};
-
-std::string Numbered(const char* format, int n) {
-  char name[128];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 }  // namespace
 
@@ -70,7 +63,7 @@ bool WakeUp_View::Build_Scene() {
   Stretching_Child = Build_Pose("WKP_Charcter_4_1.png", "WKP_Charcter_4_%d.png", {301.23f, 530.45f}, Item_Scale,
                                 Stretching_Parts, standing_face);
   Stretching_Child->set_visible(false);
-  Breathe(Stretching_Child, Item_Scale, Item_Scale + 0.01f);
+  Stretching_Child->run(Pulse_Loop(1.0f, Item_Scale + 0.01f, Item_Scale));
 
   Blanket = add(Sprite::make("WKP_BlanketAnim_1.png"));
   Blanket->set_position(137, 434);
@@ -98,13 +91,9 @@ bool WakeUp_View::Build_Scene() {
   return true;
 }
 
-void WakeUp_View::Breathe(Node* node, float low, float high) {
-  node->run(act::forever(act::seq(act::scale_to(1.0f, high), act::scale_to(1.0f, low))));
-}
-
 void WakeUp_View::Enter_Effect() {
   Touch_Disable();
-  Breathe(Sleeping_Child, Item_Scale, Item_Scale + 0.01f);
+  Sleeping_Child->run(Pulse_Loop(1.0f, Item_Scale + 0.01f, Item_Scale));
   // The alarm rings from the hour hand, so stopping the hands silences it.
   Hour_Hand->run(act::forever(act::seq(act::call([] { Play_Effect("AlarmSound.mp3"); }), act::delay(0.4f))));
   Second_Hand->run(act::forever(act::rotate_by(50.0f, 360.0f)));
@@ -113,7 +102,7 @@ void WakeUp_View::Enter_Effect() {
 }
 
 void WakeUp_View::On_Step_Entry(int step) {
-  if (step == 3) Breathe(Awake_Child, Item_Scale - 0.1f, Item_Scale - 0.09f);
+  if (step == 3) Awake_Child->run(Pulse_Loop(1.0f, Item_Scale - 0.09f, Item_Scale - 0.1f));
 }
 
 Node* WakeUp_View::Step_Target(int step) {
@@ -149,7 +138,7 @@ void WakeUp_View::Scene_Touch_Began(Vec2 at) {
     ++Blanket_Count;
     Blanket->set_picture(Numbered("WKP_BlanketAnim_%d.png", Blanket_Count));
     if (Blanket_Count >= 6) {
-      Child_Eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
+      Child_Eyelids->run(Blink_Loop());
       Blanket->set_tag(1);
       Tool_Done_Particle(Blanket->position());
       Schedule_Tool_Entry_Exit(1.0f);

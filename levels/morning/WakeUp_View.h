@@ -47,5 +47,4 @@ class WakeUp_View : public Activity_Scene {
   // The body sprite of a pose and its four parts (eye whites, pupils, eyelids, mouth).
   eng::Sprite* Build_Pose(const std::string& body, const std::string& part_format, eng::Vec2 at, float scale,
                           std::array<eng::Sprite*, 4>& parts, const std::array<eng::Vec2, 4>& part_at);
-  void Breathe(eng::Node* node, float low, float high);
 };

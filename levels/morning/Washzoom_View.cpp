@@ -6,11 +6,11 @@
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
-#include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Eye_Rotation.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -22,10 +22,6 @@ constexpr Vec2 kRightHandAt{420.0f, 538.0f};
 // Where the glass rests against the mouth while the child drinks.
 constexpr Vec2 kGlassAtMouth{338.0f, 490.0f};
 constexpr float kBarFull = 99.99f;
-
-void Rock(Node* node, float t, float a, float b) {
-  node->run(act::forever(act::seq(act::rotate_to(t, a), act::rotate_to(t, b))));
-}
 
 }  // namespace
 
@@ -66,12 +62,12 @@ bool Washzoom_View::Build_Scene() {
   };
 
   Char_Body = place("WSHBSNZ_Charcter_111.png", {330, 416});
-  Char_Body->run(act::forever(act::seq(act::scale_to(0.5f, Item_Scale + 0.005f), act::scale_to(0.5f, Item_Scale))));
+  Char_Body->run(Pulse_Loop(0.5f, Item_Scale + 0.005f, Item_Scale));
   // The head has holes for the eyes: the whites and pupils lie behind it, the eyelids on top.
   Char_Head = Char_Body->add(Sprite::make("WSHBSNZ_Charcter_4.png"), 1);
   Char_Head->set_position(418.13f, 1112.42f);
   Char_Head->set_anchor({0.5f, 0.0f});
-  Rock(Char_Head, 1.0f, -1.0f, 1.0f);
+  Char_Head->run(Rock_Loop(1.0f, -1.0f, 1.0f));
   Char_Eye_Whites = Char_Head->add(Sprite::make("WSHBSNZ_Charcter_2.png"), -2);
   Char_Eye_Whites->set_position(418.99f, 239.46f);
   Char_Pupils = Char_Head->add(Sprite::make("WSHBSNZ_Charcter_3.png"), -1);
@@ -80,7 +76,7 @@ bool Washzoom_View::Build_Scene() {
   Char_Eyelids->set_position(416.43f, 249.7f);
   Char_Eyelids->set_rotation(-2.0f);
   Char_Eyelids->set_scale(1.3f);
-  Char_Eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
+  Char_Eyelids->run(Blink_Loop());
 
   Char_Hand_Left = place("WSHBSNZ_Charcter_6.png", kLeftHandAt, 1);
   Char_Hand_Left->set_anchor({0.78f, 1.0f});
@@ -124,7 +120,7 @@ void Washzoom_View::Tool_Entry_Exit() {
   if (Step_CNT == kDone) {
     Char_Head->set_picture("WSHBSNZ_Charcter_43.png");
     Char_Head->stop_all_actions();
-    Rock(Char_Head, 0.5f, -1.0f, 1.0f);
+    Char_Head->run(Rock_Loop(0.5f, -1.0f, 1.0f));
   }
 }
 
@@ -196,8 +192,8 @@ void Washzoom_View::Scene_Touch_Began(Vec2 at) {
       Char_Hand_Left->set_picture("WSHBSNZ_Charcter_61.png");
       Char_Hand_Right->set_position(317.44f, 538.98f);
       Char_Hand_Right->set_picture("WSHBSNZ_Charcter_71.png");
-      Rock(Char_Hand_Left, 1.0f, -1.0f, 0.0f);
-      Rock(Char_Hand_Right, 1.0f, 1.0f, 0.0f);
+      Char_Hand_Left->run(Rock_Loop(1.0f, -1.0f, 0.0f));
+      Char_Hand_Right->run(Rock_Loop(1.0f, 1.0f, 0.0f));
     }
     return;
   }
@@ -270,22 +266,6 @@ void Washzoom_View::Start_Bubbles() {
   if (!Soap_Bubbles->active()) Soap_Bubbles->start();
 }
 
-void Washzoom_View::Rub_Sound(const char* sound, float gap) {
-  if (Scene_Bg->is_running_action()) return;
-  Engine::get().audio().stop_effect(Effect_ID);
-  Effect_ID = Play_Effect(sound);
-  Scene_Bg->run(act::delay(gap));
-}
-
-void Washzoom_View::Count_Rub(Sprite* foam) {
-  foam->set_opacity(static_cast<std::uint8_t>(std::min(255, foam->opacity() + kFoamPerRub)));
-  Raise_Progress(kBarPerRub, 0.01f);
-  if (foam->opacity() == 255) {
-    foam->set_tag(1);
-    Particle(this, foam->position(), 0.1f, false, 2);
-  }
-}
-
 void Washzoom_View::Soap_Action() {
   if (Progress_Bar->is_running_action()) return;
   const Vec2 c = Tool_Cursor->bounding_box().center();
@@ -294,8 +274,8 @@ void Washzoom_View::Soap_Action() {
     Char_Head->set_picture("WSHBSNZ_Charcter_44.png");
     Start_Bubbles();
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
-    Count_Rub(Hand_Foam);
-    Rub_Sound("CleaningSponge.mp3", 0.75f);
+    Rub_Overlay(*this, Hand_Foam, kFoamPerRub, kBarPerRub);
+    Rub_Sound(*this, "CleaningSponge.mp3", 0.75f);
   }
   if (Progress_Percent() >= kBarFull) {
     Appriciation();
@@ -320,8 +300,8 @@ void Washzoom_View::Brush_Action() {
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
     // The paste on the brush is used up as the foam grows.
     Brush_Paste->set_opacity(static_cast<std::uint8_t>(std::max(0, Brush_Paste->opacity() - kFoamPerRub)));
-    Count_Rub(Mouth_Foam);
-    Rub_Sound("Mask.mp3", 0.2f);
+    Rub_Overlay(*this, Mouth_Foam, kFoamPerRub, kBarPerRub);
+    Rub_Sound(*this, "Mask.mp3", 0.2f);
   }
   if (Progress_Percent() >= kBarFull) {
     Mouth_Foam->run(act::fade_to(2.0f, 0));

@@ -75,9 +75,5 @@ class Washzoom_View : public Activity_Scene {
 
  private:
   void Tap_Handle_Touched();
-  // One counted rub: the overlay grows by kFoamPerRub and the bar by kBarPerRub.
-  void Count_Rub(eng::Sprite* foam);
-  // The rubbing sound plays once per `gap` seconds at most (the background's delay is the gate).
-  void Rub_Sound(const char* sound, float gap);
   void Start_Bubbles();
 };

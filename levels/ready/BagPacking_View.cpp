@@ -8,6 +8,7 @@
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 
 using namespace eng;
 
@@ -16,12 +17,6 @@ namespace {
 constexpr Vec2 kItem_At[BagPacking_View::kItems] = {
     {232, 633}, {100, 577}, {167, 515}, {282, 545}, {20, 525}, {306, 504},
 };
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/actions/actions.h"
 #include "kit/Eye_Rotation.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 
 using namespace eng;
 
@@ -199,8 +200,7 @@ void DressUp_View::Done_Btn_Show() {
     if (cloth->tag() != 1) return;
   Done_Button->stop_all_actions();
   Done_Button->set_visible(true);
-  Done_Button->run(
-      act::forever(act::seq(act::scale_to(0.25f, Item_Scale - 0.1f), act::scale_to(0.25f, Item_Scale))));
+  Done_Button->run(Pulse_Loop(0.25f, Item_Scale - 0.1f, Item_Scale));
 }
 
 void DressUp_View::Sound_Call() {
