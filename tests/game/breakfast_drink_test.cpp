@@ -19,12 +19,6 @@ namespace {
 using namespace breakfast;
 using C = Coldrink_View;
 
-std::vector<int> Vibrations(Driver& d) {
-  std::vector<int> out;
-  for (const auto& c : d.host().calls_to("vibrate")) out.push_back(std::get<int>(c.args.at(0)));
-  return out;
-}
-
 struct BreakfastDrink : ::testing::Test {
   Driver d;
   C* v = nullptr;

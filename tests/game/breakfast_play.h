@@ -2,9 +2,6 @@
 // Playing the breakfast scenes the way a child does: watch the hint hand, touch where it starts,
 // and carry what was picked up to where it leads (or onto the spot that lights up). Points are
 // in the scene layer's coordinates and converted for the touches, so any screen shape works.
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "kit/Activity_Scene.h"
 #include "kit/Hand_Indication.h"
 #include "support/driver.h"
+#include "support/hint_play.h"
 
 namespace breakfast {
 
@@ -26,15 +24,14 @@ struct Hint {
   Vec2 from, to;
 };
 
-inline bool Hand_Shown(const Hand_Indication* h) {
-  const eng::Sprite* s = h->Hand_Sprite;
-  return s->visible() && s->opacity() > 0 && s->scale() > 0.0f &&
-         !(s->position() == Hand_Indication::Park_Point);
-}
-
-inline bool Arrow_Shown(const Hand_Indication* h) {
-  return h->Arrow_Sprite->visible() && !(h->Arrow_Sprite->position() == Hand_Indication::Park_Point);
-}
+using play::Arrow_Shown;
+using play::Box_In;
+using play::Count;
+using play::Hand_Shown;
+using play::In_Order;
+using play::Is_Praise;
+using play::Praises;
+using play::Vibrations;
 
 // Waits up to `seconds` for the hand and reads its gesture. It is watched for one round of a
 // slide (1.6 s): a hand that stays put taps; one that travels slides from the farthest point
@@ -104,11 +101,6 @@ struct Finger {
   }
 };
 
-// A node's box in the layer's coordinates, wherever it sits in the tree.
-inline Rect Box_In(const eng::Node* layer, const eng::Node* n) {
-  return (layer->from_world() * n->parent()->to_world()).apply(n->bounding_box());
-}
-
 // While the scene holds the piece, moves the finger (a few units a step) so that the held
 // cursor's centre comes onto `aim()`, the way a child puts the food where it wants it; returns
 // whether the scene took it (let go of it by itself) within `limit` seconds. The finger stays down.
@@ -122,33 +114,6 @@ inline bool Carry_Onto(Finger& f, const Activity_Scene* v, const std::function<V
     f.Move(f.at + (len > 8.0f ? gap * (8.0f / len) : gap + Vec2{(i % 2) ? 2.0f : -2.0f, 0.0f}));
   }
   return !v->Tool_Active;
-}
-
-inline bool Is_Praise(const std::string& s) { return s.rfind("Appriciation_", 0) == 0; }
-
-// Whether `expected` occurs in `sounds` in this order (others may come between); "praise" stands
-// for any praise voice.
-inline ::testing::AssertionResult In_Order(const std::vector<std::string>& sounds,
-                                           const std::vector<std::string>& expected) {
-  std::size_t at = 0;
-  for (const std::string& want : expected) {
-    while (at < sounds.size() && !(want == "praise" ? Is_Praise(sounds[at]) : sounds[at] == want)) ++at;
-    if (at == sounds.size()) {
-      std::string all;
-      for (const std::string& s : sounds) all += s + " ";
-      return ::testing::AssertionFailure() << "\"" << want << "\" missing (in order) from: " << all;
-    }
-    ++at;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-inline int Count(const std::vector<std::string>& v, const std::string& s) {
-  return static_cast<int>(std::count(v.begin(), v.end(), s));
-}
-
-inline int Praises(const std::vector<std::string>& v) {
-  return static_cast<int>(std::count_if(v.begin(), v.end(), Is_Praise));
 }
 
 }  // namespace breakfast

@@ -21,12 +21,6 @@ namespace {
 
 using namespace breakfast;
 
-std::vector<int> Vibrations(Driver& d) {
-  std::vector<int> out;
-  for (const auto& c : d.host().calls_to("vibrate")) out.push_back(std::get<int>(c.args.at(0)));
-  return out;
-}
-
 struct BreakfastTable : ::testing::Test {
   Driver d;
   BreakFast_View* v = nullptr;

@@ -2,12 +2,8 @@
 // Playing a bathroom close-up the way a child does: put the finger where the hint arrow or hand
 // shows, and rub the held tool over what it points at. Everything is read from the nodes, so it
 // works whatever size the pictures have.
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <functional>
 #include <optional>
-#include <variant>
 #include <string>
 #include <vector>
 
@@ -16,39 +12,19 @@
 #include "kit/Activity_Scene.h"
 #include "kit/Hand_Indication.h"
 #include "support/driver.h"
+#include "support/hint_play.h"
 
 namespace closeup {
 
 using eng::Rect;
 using eng::Vec2;
 
-inline bool Is_Praise(const std::string& s) { return s.rfind("Appriciation_", 0) == 0; }
-
-// Whether `expected` occurs in `sounds` in this order (other sounds may come between).
-// "praise" stands for any of the praise voices.
-inline ::testing::AssertionResult In_Order(const std::vector<std::string>& sounds,
-                                           const std::vector<std::string>& expected) {
-  std::size_t at = 0;
-  for (const std::string& want : expected) {
-    while (at < sounds.size() && !(want == "praise" ? Is_Praise(sounds[at]) : sounds[at] == want)) ++at;
-    if (at == sounds.size()) {
-      std::string all;
-      for (const std::string& s : sounds) all += s + " ";
-      return ::testing::AssertionFailure() << "\"" << want << "\" missing (in order) from: " << all;
-    }
-    ++at;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-inline int Count(const std::vector<std::string>& v, const std::string& s) {
-  return static_cast<int>(std::count(v.begin(), v.end(), s));
-}
-
-// A node's box in the scene layer's space, wherever it sits in the tree.
-inline Rect Box_In(const eng::Node* layer, const eng::Node* n) {
-  return (layer->from_world() * n->parent()->to_world()).apply(n->bounding_box());
-}
+using play::Box_In;
+using play::Count;
+using play::In_Order;
+using play::Is_Praise;
+using play::Screen_Names;
+using play::Vibrations;
 
 // The point a child touches for the hint arrow: straight below the arrow (straight above when
 // it points up), the first point that lies on `target`. Empty when the arrow is not shown or
@@ -118,20 +94,6 @@ inline int Rub(Finger& f, const eng::Sprite* cursor, const std::function<Rect()>
     ++moves;
   }
   return moves;
-}
-
-// The buzzes asked of the host, in milliseconds, in order.
-inline std::vector<int> Vibrations(Driver& d) {
-  std::vector<int> out;
-  for (const auto& c : d.host().calls_to("vibrate")) out.push_back(std::get<int>(c.args.at(0)));
-  return out;
-}
-
-// The screen names reported to the host, in order.
-inline std::vector<std::string> Screen_Names(Driver& d) {
-  std::vector<std::string> out;
-  for (const auto& c : d.host().calls_to("Screen_View_Name")) out.push_back(std::get<std::string>(c.args.at(0)));
-  return out;
 }
 
 }  // namespace closeup

@@ -24,6 +24,7 @@
 #include "kit/Hand_Indication.h"
 #include "kit/Setting_Panel.h"
 #include "support/driver.h"
+#include "support/hint_play.h"
 
 namespace morning {
 
@@ -45,14 +46,10 @@ inline const char* Kind_Name(Hint::Kind k) {
   }
 }
 
-inline bool Parked(const eng::Node* s) { return s->position() == Hand_Indication::Park_Point; }
-
-inline bool Hand_Shown(const Hand_Indication* h) {
-  const eng::Sprite* s = h->Hand_Sprite;
-  return s->opacity() > 0 && s->visible() && !Parked(s) && s->scale() > 0.0f;
-}
-
-inline bool Arrow_Shown(const Hand_Indication* h) { return h->Arrow_Sprite->visible() && !Parked(h->Arrow_Sprite); }
+using play::Arrow_Shown;
+using play::Hand_Shown;
+using play::Holding;
+using play::Parked;
 
 inline bool Hint_Shown(const Hand_Indication* h) { return h && (Hand_Shown(h) || Arrow_Shown(h)); }
 
@@ -231,11 +228,6 @@ inline Hint Wait_Hint(Driver& d, const Hand_Of& hand, double seconds, const std:
     if (i < steps) d.step();
   }
   return {};
-}
-
-inline bool Holding(Driver& d) {
-  Activity_Scene* scene = d.find<Activity_Scene>();
-  return scene && scene->Tool_Active;
 }
 
 // Finger down at `at`; while the scene holds a tool, follow whatever hint shows, rubbing around

@@ -11,14 +11,14 @@
 #include "kit/Activity_Scene.h"
 #include "kit/Hand_Indication.h"
 #include "support/driver.h"
+#include "support/hint_play.h"
 
 namespace ready {
 
 inline Hand_Indication* Top_Hand(Driver& d) { return d.find<Hand_Indication>(); }
 
-inline bool Arrow_Shown(const Hand_Indication* h) {
-  return h && h->Arrow_Sprite->visible() && h->Arrow_Sprite->position() != Hand_Indication::Park_Point;
-}
+using play::Arrow_Shown;
+using play::Holding;
 
 // Just past the arrow's tip, along the arrow (its picture points up from its base); design units.
 inline eng::Vec2 Arrow_Point(const Hand_Indication* h) {
@@ -37,11 +37,6 @@ inline std::optional<eng::Vec2> Wait_Arrow(Driver& d, double seconds) {
     d.step();
   }
   return std::nullopt;
-}
-
-inline bool Holding(Driver& d) {
-  const Activity_Scene* s = d.find<Activity_Scene>();
-  return s && s->Tool_Active;
 }
 
 // Finger down at `at`; while a thing is held, glide 12 units a step towards the arrow; lift
