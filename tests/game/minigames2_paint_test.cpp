@@ -180,8 +180,35 @@ TEST_F(Paint, CanvasAndStickersAreMasked) {
   EXPECT_FLOAT_EQ(masks[0].threshold, 0.2f);
   EXPECT_EQ(masks[1].stencil, std::vector<std::string>{"PTV_WhitePage.png"});
   EXPECT_FLOAT_EQ(masks[1].threshold, 0.2f);
-  // The canvas covers the window, so a finger paints right under itself.
-  EXPECT_EQ(view->Paint_Canvas->world_box(), (eng::Rect{0, 0, 640, 1136}));
+}
+
+// On any screen shape the canvas covers the window, so a finger paints right under itself, and
+// the category buttons and the panel's buttons stay on the screen.
+TEST(Paint_Screens, PaintLandsUnderTheFingerAndTheButtonsStayOnScreen) {
+  for (eng::Size device : {eng::Size{640, 1136}, eng::Size{1080, 2340}, eng::Size{1536, 2048}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(device.w)) + "x" +
+                 std::to_string(static_cast<int>(device.h)));
+    Driver::Options o;
+    o.device = device;
+    Driver d(o);
+    ASSERT_TRUE(d.launch());
+    d.start("PaintView");
+    auto* view = d.find<PaintView>();
+    ASSERT_NE(view, nullptr);
+    d.advance(1.7);
+    EXPECT_EQ(view->Paint_Canvas->world_box(), (eng::Rect{0, 0, 640, 1136}));
+    auto on_screen = [](const eng::Node* n) {
+      const eng::Rect b = n->world_box();
+      return b.min_x() >= 0 && b.max_x() <= 640 && b.min_y() >= 0 && b.max_y() <= 1136;
+    };
+    for (const eng::Sprite* t : view->Category_Thumbs) EXPECT_TRUE(on_screen(t)) << t->picture();
+    for (int k = 0; k < 6; ++k) {
+      const eng::Rect b = view->Brush_Buttons[static_cast<std::size_t>(k)]->world_box();
+      EXPECT_TRUE(b.center().y > 0 && b.max_x() <= 640 && b.min_x() >= 0) << "brush " << k + 1;
+      // Below the category buttons, so the two rows do not cover each other.
+      EXPECT_LT(b.max_y(), view->Category_Thumbs[0]->world_box().min_y()) << "brush " << k + 1;
+    }
+  }
 }
 
 TEST_F(Paint, StrokesAndTapsThatChangeNothing) {
