@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/random.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -44,7 +45,7 @@ constexpr Vec2 kTo_Bubble{50, 50};
 constexpr Vec2 kSpoon_Tip_At{210, 465};
 constexpr const char* kEmpty_Glass = "CA_Juice_Glass_Move.png";
 
-std::string Numbered(const char* format, int a, int b = 0) {
+std::string Numbered_Pair(const char* format, int a, int b) {
   char name[64];
   std::snprintf(name, sizeof name, format, a, b);
   return name;
@@ -146,7 +147,7 @@ void Cafeteria::Character_Create() {
                                    act::scale_to(1.0f, -kCustomer_Scale, kCustomer_Scale))));
     // The eyes lie behind the face's openings; the eyelids close over them now and then.
     for (int part = 1; part <= 3; ++part) {
-      Sprite* eye = kid->add(Sprite::make(Numbered("CA_EyeParts_%d_%d.png", c, part)), -1);
+      Sprite* eye = kid->add(Sprite::make(Numbered_Pair("CA_EyeParts_%d_%d.png", c, part)), -1);
       eye->set_position(kEyes_At[c - 1][part - 1]);
       Eye_Parts[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(part - 1)] = eye;
     }

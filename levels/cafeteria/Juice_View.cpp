@@ -1,7 +1,5 @@
 #include "levels/cafeteria/Juice_View.h"
 
-#include <cstdio>
-
 #include "app/effects.h"
 #include "app/globals.h"
 #include "bridge/BridgeClass.h"
@@ -9,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -32,12 +31,6 @@ constexpr Vec2 kSwitch_Hint{-7, 100};
 constexpr Vec2 kJug_Hint{-20, 70};
 constexpr Vec2 kSlicing_At{536, 568};
 constexpr Vec2 kPouring_At{385, 230};
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 ColorF To_ColorF(Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
 

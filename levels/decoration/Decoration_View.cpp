@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/image_button.h"
 #include "engine/ui/scroll_list.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -23,14 +24,14 @@ constexpr Size kScroll_Inner{134.0f, 1250.0f};
 constexpr Vec2 kPanel_Slide{-500.0f, 0.0f};
 constexpr Vec2 kBar_Slide{0.0f, 500.0f};
 
-std::string Numbered(const char* format, int a, int b) {
+std::string Numbered_Pair(const char* format, int a, int b) {
   char name[64];
   std::snprintf(name, sizeof name, format, a, b);
   return name;
 }
 
-std::string Use_Item(int category, int item) { return Numbered("DCORSNV_Use_Item_%d_%d.png", category, item); }
-std::string Thumb_Item(int category, int item) { return Numbered("DCORSNV_Thumb_Item_%d_%d.png", category, item); }
+std::string Use_Item(int category, int item) { return Numbered_Pair("DCORSNV_Use_Item_%d_%d.png", category, item); }
+std::string Thumb_Item(int category, int item) { return Numbered_Pair("DCORSNV_Thumb_Item_%d_%d.png", category, item); }
 
 }  // namespace
 
@@ -72,7 +73,7 @@ bool Decoration_View::Build_Scene() {
   Bottom_Panel->set_name("CLOSE");
   for (int c = 1; c <= kCategories; ++c) {
     const std::size_t i = static_cast<std::size_t>(c - 1);
-    Sprite* thumb = Bottom_Panel->add(Sprite::make(Numbered("DCORSNV_Main_Thumb_%d.png", c, 0)));
+    Sprite* thumb = Bottom_Panel->add(Sprite::make(Numbered("DCORSNV_Main_Thumb_%d.png", c)));
     thumb->set_position(kThumb_At[i]);
     thumb->set_scale(0.0f);
     Category_Thumbs[i] = thumb;
