@@ -1,13 +1,12 @@
 #include "levels/ready/Redy_View.h"
 
-#include <cstdio>
-
 #include "app/globals.h"
 #include "app/scene_registry.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
 #include "engine/core/engine.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -41,9 +40,7 @@ bool Redy_View::Build_Scene() {
   Ready_Table->set_position(205, 550);
   Ready_Table->set_scale(Item_Scale);
   for (int i = 0; i < kTable_Items; ++i) {
-    char name[48];
-    std::snprintf(name, sizeof name, "RDTV_TableItem_%d.png", i + 1);
-    Sprite* item = add(Sprite::make(name));
+    Sprite* item = add(Sprite::make(Numbered("RDTV_TableItem_%d.png", i + 1)));
     item->set_position(kItem_At[i]);
     item->set_scale(Item_Scale);
     Table_Items[static_cast<std::size_t>(i)] = item;
