@@ -17,10 +17,6 @@ namespace {
 
 using namespace morning;
 
-int Count(const std::vector<std::string>& v, const std::string& s) {
-  return static_cast<int>(std::count(v.begin(), v.end(), s));
-}
-
 struct Bathroom : ::testing::Test {
   Driver d;
   Bathroom_View* view = nullptr;

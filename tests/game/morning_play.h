@@ -47,6 +47,7 @@ inline const char* Kind_Name(Hint::Kind k) {
 }
 
 using play::Arrow_Shown;
+using play::Count;
 using play::Hand_Shown;
 using play::Holding;
 using play::Parked;

@@ -2,7 +2,6 @@
 // where it taps, carry the paper where the arrows point, pull the chain, and back to the hub.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include "app/globals.h"
 #include "app/scene_registry.h"
@@ -17,10 +16,6 @@
 namespace {
 
 using namespace morning;
-
-int Count(const std::vector<std::string>& v, const std::string& s) {
-  return static_cast<int>(std::count(v.begin(), v.end(), s));
-}
 
 struct Toilet : ::testing::Test {
   Driver d;

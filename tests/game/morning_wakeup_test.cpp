@@ -1,7 +1,6 @@
 // The wake-up scene played the way a child would: tap where the hint hand points.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/globals.h"
@@ -15,10 +14,6 @@
 namespace {
 
 using namespace morning;
-
-int Count(const std::vector<std::string>& v, const std::string& s) {
-  return static_cast<int>(std::count(v.begin(), v.end(), s));
-}
 
 struct WakeUp : ::testing::Test {
   Driver d;
