@@ -145,7 +145,8 @@ void Omlet_View::Tool_Indication() {
     case kEgg:
       Touch_Enable();
       if (hand)
-        hand->OneWayMove(Egg_Bowl->position(), Pan->position() + Vec2{50.0f, -75.0f}, -180, 0.0f, 0.5f, -1);
+        // The egg hangs above the finger: the hand ends where the egg lies in the pan's middle.
+        hand->OneWayMove(Egg_Bowl->position(), Pan->position() + Vec2{100.0f, -30.0f}, -180, 0.0f, 0.5f, -1);
       break;
     default:
       break;
@@ -223,9 +224,7 @@ void Omlet_View::Oil_Action() {
 }
 
 void Omlet_View::Egg_Action() {
-  const Rect box = Tool_Cursor->bounding_box();
-  const Rect egg{box.center().x, box.center().y, 70.0f, 70.0f};
-  if (Tool_Cursor->tag() != -1 || !egg.intersects(Egg_Spot)) return;
+  if (Tool_Cursor->tag() != -1 || !Egg_Spot.contains(Tool_Cursor->bounding_box().center())) return;
   Reset_Began();
   Touch_Disable();
   Effect_ID = Play_Effect("Put_Sfx.mp3");

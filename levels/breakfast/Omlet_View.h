@@ -14,9 +14,10 @@ class Omlet_View : public Activity_Scene {
  public:
   // Steps.
   static constexpr int kStove_On = 0, kOil = 1, kEgg = 2, kStove_Off = 3, kDone = 4;
-  // Where the oil has to pour and the egg has to land (layer coordinates).
+  // Where the oil has to pour (layer coordinates), and where the held egg's middle has to be
+  // for it to crack: anywhere over the inside of the pan, as the pan is drawn.
   static constexpr eng::Rect Oil_Spot{360.0f, 530.0f, 150.0f, 100.0f};
-  static constexpr eng::Rect Egg_Spot{360.0f, 380.0f, 50.0f, 50.0f};
+  static constexpr eng::Rect Egg_Spot{254.0f, 414.0f, 264.0f, 152.0f};
 
   Omlet_View();
   static std::unique_ptr<eng::Scene> createScene() { return Scene_Of<Omlet_View>(); }

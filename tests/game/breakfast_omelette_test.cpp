@@ -24,7 +24,8 @@ struct BreakfastOmelette : ::testing::Test {
   Driver d;
   O* v = nullptr;
 
-  void SetUp() override {
+  void SetUp() override { Open(); }
+  void Open() {
     d.start("BreakFast_View");
     d.advance(1.0);
     d.stage().push(Make_Scene("Omlet_View"), eng::Transition::Fade, 0.5f);
@@ -158,6 +159,44 @@ TEST_F(BreakfastOmelette, TheBottleOrTheEggLetGoBeforeThePanGoesBack) {
     Follow(h);
     EXPECT_FALSE(v->Tool_Active);
     d.advance(0.6);
+  }
+}
+
+TEST_F(BreakfastOmelette, TheEggCracksWhereverItIsPutOverThePan) {
+  struct Case {
+    const char* where;
+    Vec2 finger;  // (0, 0): where the hint ends
+    bool cracks;
+  };
+  const Case cases[] = {
+      {"where the hint ends", {0, 0}, true},
+      {"the pan's left edge", {265, 420}, true},
+      {"the pan's middle", {370, 480}, true},
+      {"the pan's right side", {480, 500}, true},
+      {"on the stove below the pan", {360, 330}, false},
+      {"over the handle", {120, 470}, false},
+      {"above the pan", {380, 640}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open();
+    Play_To(O::kEgg);
+    const Hint h = Hand_Hint();
+    ASSERT_EQ(h.kind, Hint::Slide);
+    const eng::Rect pan = Box_In(v, v->Pan);
+    EXPECT_TRUE(pan.contains(h.to)) << "the hint ends on the pan";
+    Finger f(d, v);
+    f.Down(On(v->Egg_Bowl));
+    ASSERT_TRUE(v->Tool_Active);
+    f.Move(c.finger == Vec2{0, 0} ? h.to : c.finger);  // one quick move: only where the egg ends up counts
+    EXPECT_EQ(v->Egg_Crack->visible(), c.cracks);
+    EXPECT_EQ(v->Tool_Active, !c.cracks);
+    if (c.cracks) {
+      EXPECT_TRUE(pan.contains(Box_In(v, v->Tool_Cursor).center())) << "the egg was over the pan";
+    }
+    f.Up();
+    d.advance(4.0);
+    EXPECT_EQ(v->Step_CNT, c.cracks ? O::kEgg + 1 : O::kEgg);
   }
 }
 
