@@ -337,6 +337,67 @@ TEST_P(Renderer, TallPicturesTurnedOrMirroredAreDrawnWhole) {
   EXPECT_COLOR(img, 500, 900, (Rgb{0, 0, 0}));
 }
 
+TEST_P(Renderer, TurnedPicturesKeepTheirCornersAndShape) {
+  // A picture twice as wide as tall with a colour in each quarter: red top-left, green
+  // top-right, blue bottom-left, yellow bottom-right (as it is drawn upright).
+  const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, none{0, 0, 0};
+  // Near one texel a unit, so smoothing blurs only the borders between the quarters.
+  eng::Image corners{160, 80, {}};
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const Rgb c = y < 40 ? (x < 80 ? red : green) : (x < 80 ? blue : yellow);
+      corners.rgba.insert(corners.rgba.end(), {std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b), 255});
+    }
+  ASSERT_TRUE(eng::save_png(corners, (dir_ / "corners.png").string()));
+
+  struct Case {
+    float turn;     // degrees, clockwise on screen
+    float w;        // width in units (the height is half of it)
+    bool mirrored;  // left and right swapped before turning
+  };
+  // Quarter turns may be copied; other turns are triangles, cut into pieces when wide.
+  const Case cases[] = {{0, 160, false},   {90, 160, false}, {180, 160, false}, {270, 160, false},
+                        {-90, 160, false}, {45, 160, false}, {45, 400, false},  {90, 400, false},
+                        {90, 160, true},   {270, 160, true}, {180, 160, true},  {89.99f, 160, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.turn) + " degrees, " + std::to_string(c.w) + " wide" +
+                 (c.mirrored ? ", mirrored" : ""));
+    const float a = eng::deg_to_rad(c.turn), cs = std::cos(a), sn = std::sin(a), cx = 320, cy = 568;
+    const float hw = c.w / 2, hh = c.w / 4;
+    auto corner = [&](float lx, float ly, float u, float v) {
+      return DrawVertex{cx + lx * cs + ly * sn, cy - lx * sn + ly * cs, u, v};
+    };
+    const float u0 = c.mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const DrawVertex v[4] = {corner(-hw, -hh, u0, 1), corner(hw, -hh, u1, 1), corner(hw, hh, u1, 0),
+                             corner(-hw, hh, u0, 0)};
+    DrawList l;
+    l.add_quad("corners.png", v);
+    const eng::Image img = paint(l);
+    // Every point of a grid around the centre, taken back into the picture's own frame, must
+    // show the quarter it falls in, or nothing outside the picture. Points near an edge or a
+    // quarter's border are left out.
+    int wrong = 0;
+    const float reach = hw + 20;
+    for (float y = cy - reach; y <= cy + reach; y += 10)
+      for (float x = cx - reach; x <= cx + reach; x += 10) {
+        const float dx = x + 0.5f - cx, dy = y - 0.5f - cy;  // the middle of the pixel read
+        const float lx = dx * cs - dy * sn, ly = dx * sn + dy * cs;
+        const float margin = 4;
+        if (std::fabs(lx) < margin || std::fabs(ly) < margin || std::fabs(std::fabs(lx) - hw) < margin ||
+            std::fabs(std::fabs(ly) - hh) < margin)
+          continue;
+        const bool inside = std::fabs(lx) < hw && std::fabs(ly) < hh;
+        const bool left = (lx < 0) != c.mirrored;
+        const Rgb want = !inside ? none : ly > 0 ? (left ? red : green) : (left ? blue : yellow);
+        const Rgb got = at(img, x, y);
+        if (!near(got, want) && ++wrong <= 5)
+          ADD_FAILURE() << "at (" << x << "," << y << "): " << got.r << "," << got.g << "," << got.b
+                        << " instead of " << want.r << "," << want.g << "," << want.b;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Renderer, ::testing::Values(Driver::Software, Driver::OpenGL),
                          [](const ::testing::TestParamInfo<Driver>& i) {
                            return i.param == Driver::Software ? "software" : "opengl";

@@ -397,8 +397,13 @@ struct SdlBackend::Impl {
            a.color.b == b.color.b && a.color.a == b.color.a;
   }
 
-  // Software renderer only: an upright quad (corners bottom-left, bottom-right, top-right /
-  // bottom-left, top-right, top-left, one colour) drawn as a copy. False if it is not one.
+  // Software renderer only: a quad whose corners (bottom-left, bottom-right, top-right /
+  // bottom-left, top-right, top-left, one colour) make a rectangle on the screen and in the
+  // picture, drawn as a copy: upright, mirrored or turned by quarter turns. False if it is not one.
+  //
+  // SDL's software renderer takes two such triangles for a rectangle itself and copies them
+  // without any turn, so a picture turned a quarter came out stretched into the other shape and
+  // pointing the wrong way: every turn a copy can show is drawn here instead.
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend) {
     if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) return false;
     const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
@@ -407,43 +412,89 @@ struct SdlBackend::Impl {
           p->color.a != bl.color.a)
         return false;
     }
-    const bool upright = bl.position.y == br.position.y && tl.position.y == tr.position.y &&
-                         bl.position.x == tl.position.x && br.position.x == tr.position.x;
-    const bool uv_upright = bl.tex_coord.y == br.tex_coord.y && tl.tex_coord.y == tr.tex_coord.y &&
-                            bl.tex_coord.x == tl.tex_coord.x && br.tex_coord.x == tr.tex_coord.x;
-    if (!upright || !uv_upright) return false;
-    SDL_FRect dst{std::min(bl.position.x, br.position.x), std::min(bl.position.y, tl.position.y),
-                  std::fabs(br.position.x - bl.position.x), std::fabs(tl.position.y - bl.position.y)};
-    if (dst.w <= 0.0f || dst.h <= 0.0f) return true;  // nothing to draw
+    // Along the bottom edge the screen moves in x (level) or in y (on its side).
+    const bool level = bl.position.y == br.position.y && tl.position.y == tr.position.y &&
+                       bl.position.x == tl.position.x && br.position.x == tr.position.x;
+    const bool side = bl.position.x == br.position.x && tl.position.x == tr.position.x &&
+                      bl.position.y == tl.position.y && br.position.y == tr.position.y;
+    // Along the bottom edge the picture moves in u (as drawn upright) or in v.
+    const bool uv_level = bl.tex_coord.y == br.tex_coord.y && tl.tex_coord.y == tr.tex_coord.y &&
+                          bl.tex_coord.x == tl.tex_coord.x && br.tex_coord.x == tr.tex_coord.x;
+    const bool uv_side = bl.tex_coord.x == br.tex_coord.x && tl.tex_coord.x == tr.tex_coord.x &&
+                         bl.tex_coord.y == tl.tex_coord.y && br.tex_coord.y == tr.tex_coord.y;
+    if (!level && !side) return false;
+    if (t && !uv_level && !uv_side) return false;
+    const float min_x = std::min({bl.position.x, br.position.x, tl.position.x});
+    const float max_x = std::max({bl.position.x, br.position.x, tl.position.x});
+    const float min_y = std::min({bl.position.y, br.position.y, tl.position.y});
+    const float max_y = std::max({bl.position.y, br.position.y, tl.position.y});
+    SDL_FRect box{min_x, min_y, max_x - min_x, max_y - min_y};
+    if (box.w <= 0.0f || box.h <= 0.0f) return true;  // nothing to draw
     if (!masks.empty() && !masks.back().has_content && !masks.back().stencil) return true;
     flush();
-    note_bounds(dst.x, dst.y);
-    note_bounds(dst.x + dst.w, dst.y + dst.h);
+    note_bounds(box.x, box.y);
+    note_bounds(box.x + box.w, box.y + box.h);
     if (!t) {
       SDL_SetRenderDrawBlendMode(renderer.get(), blend);
       SDL_SetRenderDrawColor(renderer.get(), bl.color.r, bl.color.g, bl.color.b, bl.color.a);
-      SDL_RenderFillRectF(renderer.get(), &dst);
+      SDL_RenderFillRectF(renderer.get(), &box);
       return true;
     }
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    const float u0 = std::min(bl.tex_coord.x, br.tex_coord.x), u1 = std::max(bl.tex_coord.x, br.tex_coord.x);
-    const float v0 = std::min(tl.tex_coord.y, bl.tex_coord.y), v1 = std::max(tl.tex_coord.y, bl.tex_coord.y);
+    const float u0 = std::min({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+    const float u1 = std::max({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+    const float v0 = std::min({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+    const float v1 = std::max({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
     src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
     src.h = static_cast<int>(std::lround(v1 * th)) - src.y;
     if (src.w <= 0 || src.h <= 0) return false;
-    // Mirrored where the picture runs against the screen: right to left, or bottom to top.
-    int flip = SDL_FLIP_NONE;
-    if ((br.position.x < bl.position.x) != (br.tex_coord.x < bl.tex_coord.x)) flip |= SDL_FLIP_HORIZONTAL;
-    if ((tl.position.y > bl.position.y) != (tl.tex_coord.y > bl.tex_coord.y)) flip |= SDL_FLIP_VERTICAL;
+
+    // Which way the picture's u and v run on the screen (one step right, left, down or up).
+    struct Step {
+      int x, y;
+      bool operator==(const Step&) const = default;
+    };
+    auto sign = [](float f) { return f > 0.0f ? 1 : f < 0.0f ? -1 : 0; };
+    auto step = [&](const SDL_Vertex& from, const SDL_Vertex& to, float dt) {
+      const int s = sign(dt);
+      return Step{sign(to.position.x - from.position.x) * s, sign(to.position.y - from.position.y) * s};
+    };
+    const Step along_u = uv_level ? step(bl, br, br.tex_coord.x - bl.tex_coord.x)
+                                  : step(bl, tl, tl.tex_coord.x - bl.tex_coord.x);
+    const Step along_v = uv_level ? step(bl, tl, tl.tex_coord.y - bl.tex_coord.y)
+                                  : step(bl, br, br.tex_coord.y - bl.tex_coord.y);
+    // A copy mirrors the picture first, then turns it clockwise by quarters (y grows downwards).
+    int turns = -1, flip = SDL_FLIP_NONE;
+    for (int k = 0; k < 4 && turns < 0; ++k) {
+      for (int f : {SDL_FLIP_NONE, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL}) {
+        Step u{f == SDL_FLIP_HORIZONTAL ? -1 : 1, 0}, w{0, f == SDL_FLIP_VERTICAL ? -1 : 1};
+        for (int i = 0; i < k; ++i) {
+          u = Step{-u.y, u.x};
+          w = Step{-w.y, w.x};
+        }
+        if (u == along_u && w == along_v) {
+          turns = k;
+          flip = f;
+          break;
+        }
+      }
+    }
+    if (turns < 0) return false;  // not a picture a copy can show (squeezed to a line)
     SDL_SetTextureBlendMode(t, blend);
     SDL_SetTextureColorMod(t, bl.color.r, bl.color.g, bl.color.b);
     SDL_SetTextureAlphaMod(t, bl.color.a);
-    if (flip == SDL_FLIP_NONE) {
-      SDL_RenderCopyF(renderer.get(), t, &src, &dst);
+    if (turns == 0 && flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(renderer.get(), t, &src, &box);
     } else {
-      SDL_RenderCopyExF(renderer.get(), t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      // The copy is turned about its middle: on its side it is laid out as tall as the box is wide.
+      SDL_FRect dst = box;
+      if (turns % 2 == 1) {
+        dst = SDL_FRect{box.x + (box.w - box.h) * 0.5f, box.y + (box.h - box.w) * 0.5f, box.h, box.w};
+      }
+      SDL_RenderCopyExF(renderer.get(), t, &src, &dst, 90.0 * turns, nullptr,
+                        static_cast<SDL_RendererFlip>(flip));
     }
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
