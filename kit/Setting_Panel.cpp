@@ -286,10 +286,17 @@ void Setting_Panel::Scene_Leaving() {
   set_listener_enabled(Key_Listener, false);
 }
 
+Setting_Panel::~Setting_Panel() {
+  // A close-up that pops itself while its settings or exit popup is open (or still closing) takes
+  // the popup with it: the hub uncovered beneath must not stay blocked by it.
+  if (Owns_Popup) PopupOpen = false;
+}
+
 void Setting_Panel::Open_Setting_Popup() {
   if (Settings_Plate->is_running_action() || !May_Open_Popup()) return;
   Settings_Open = true;
   PopupOpen = true;
+  Owns_Popup = true;
   Touch_Disable();
   Settings_Plate->stop_all_actions();
   Settings_Shade->stop_all_actions();
@@ -320,6 +327,7 @@ void Setting_Panel::Open_Exit_Popup() {
   if (Exit_Plate->is_running_action() || !May_Open_Popup()) return;
   Exit_Open = true;
   PopupOpen = true;
+  Owns_Popup = true;
   Touch_Disable();
   Exit_Plate->stop_all_actions();
   Exit_Shade->stop_all_actions();
@@ -353,6 +361,7 @@ void Setting_Panel::Closing_Step() {
     Icon_Show();
   }
   PopupOpen = false;
+  Owns_Popup = false;
 }
 
 void Setting_Panel::Open_LevelComplete_Popup() {
@@ -396,6 +405,7 @@ void Setting_Panel::YesClick() {
   if (!Exit_Button_Ready()) return;
   Bounce_Exit_Button(Yes_Btn);
   PopupOpen = false;
+  Owns_Popup = false;
   BridgeClass::Hide_Box_Ad();
   Tap_Sound();
   schedule_once("Replace_Sceen", 0.5f, [this] { Replace_Sceen(); });

@@ -30,6 +30,7 @@ struct Touch;
 class Setting_Panel : public eng::Layer {
  public:
   static std::unique_ptr<Setting_Panel> create();
+  ~Setting_Panel() override;
   bool init();
 
   // ---- called by scenes ----
@@ -127,6 +128,8 @@ class Setting_Panel : public eng::Layer {
 
   eng::ListenerId Touch_Listener = 0;
   bool Leaving = false;
+  // This HUD's settings or exit popup set PopupOpen and has not finished closing.
+  bool Owns_Popup = false;
   bool May_Open_Popup() const;
   eng::ListenerId Key_Listener = 0;
 };

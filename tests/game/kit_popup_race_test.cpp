@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/scene_registry.h"
 #include "kit/Setting_Panel.h"
 #include "screens/MainScreen.h"
 #include "support/driver.h"
@@ -60,6 +61,29 @@ TEST(HudPopups, NothingOpensOnceTheTitleScreenIsLeaving) {
   EXPECT_FALSE(PopupOpen);
   d.advance(2.5);
   EXPECT_EQ(d.top_class(), "LevelScreen");
+  EXPECT_FALSE(PopupOpen);
+}
+
+}  // namespace
+
+namespace {
+
+// A close-up that ends while its exit popup is open takes the popup with it: the hub beneath
+// comes back with PopupOpen clear, so the child can go on.
+TEST(HudPopups, CloseUpEndingUnderItsPopupFreesTheHub) {
+  Driver d;
+  Selected_Level = 9;
+  d.start("Bathroom_View");
+  d.advance(1.0);
+  d.stage().push(Make_Scene("Toiletzoom_View"), eng::Transition::Fade, 0.5f);
+  d.advance(2.0);
+  d.press_back();
+  d.advance(0.2);
+  ASSERT_TRUE(TOLTZV_STN->Exit_Open);
+  ASSERT_TRUE(PopupOpen);
+  d.stage().pop();  // as the close-up's own timer does when its work is finished
+  d.advance(0.1);
+  EXPECT_EQ(d.top_class(), "Bathroom_View");
   EXPECT_FALSE(PopupOpen);
 }
 
