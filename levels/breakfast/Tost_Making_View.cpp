@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kLight_Off = "TMV_Toster_LIght_Off.png";
 constexpr const char* kLight_On = "TMV_Toster_LIght_On.png";
-// Where the toasts are shown in the toaster when the child is to take them out.
-constexpr Vec2 kToasts_Hint{212.0f, 733.0f};
 // Where the child puts the slices into the toaster.
 constexpr Vec2 kSlots_Hint{217.0f, 620.0f};
 constexpr Vec2 kOut_Of_View{1000.0f, 0.0f};
@@ -167,7 +165,9 @@ void Tost_Making_View::Tool_Indication() {
       if (Plate_Toasts[0]->visible()) Tap_Hint(Toast_Plate->position() + Vec2{0.0f, 70.0f});
       break;
     case kToasts_Out:
-      Tap_Hint(kToasts_Hint);
+      // On the toast that comes out next (the front one first), where its bread stands up out
+      // of the toaster.
+      Tap_Hint(Layer_Position(Toast_B->tag() == -1 ? Toast_B : Toast_A));
       break;
     case kSpreading:
       Tap_Hint(Cheese_Spoon->position() + Vec2{0.0f, 20.0f});
@@ -228,10 +228,13 @@ Rect Tost_Making_View::Cursor_Rect() const {
   return {box.min_x(), box.center().y, 70.0f, 70.0f};
 }
 
-void Tost_Making_View::Tool_Moved(Vec2 /*at*/) {
-  if (Step_CNT == kBread_In && Slices_In < 2 && Cursor_Rect().intersects(Slots_Rect))
+void Tost_Making_View::Tool_Moved(Vec2 at) {
+  // The bread hangs above the finger: it goes in when the held bread reaches its place, or when
+  // the finger itself is there (where the hand showed it).
+  auto over = [this, at](const Rect& place) { return Cursor_Rect().intersects(place) || place.contains(at); };
+  if (Step_CNT == kBread_In && Slices_In < 2 && over(Slots_Rect))
     Slice_In();
-  else if (Step_CNT == kToasts_Out && Toasts_Out < 2 && Cursor_Rect().intersects(Plate_Rect))
+  else if (Step_CNT == kToasts_Out && Toasts_Out < 2 && over(Plate_Rect))
     Toast_Out();
   else if (Step_CNT == kSpreading)
     Spread();

@@ -186,6 +186,56 @@ TEST_F(BreakfastToast, TheBackToastComesOutOnlyAfterTheFrontOne) {
   EXPECT_EQ(v->Toast_A->tag(), 1);
 }
 
+TEST_F(BreakfastToast, TheHandTapsTheBreadOfTheToastThatComesOutNext) {
+  d.advance(1.9);
+  Bread_In();
+  d.advance(3.5);
+  ASSERT_EQ(v->Step_CNT, T::kToasts_Out);
+  // The toaster's top edge and each toast's bread, from where they are drawn in their pictures.
+  const Rect toaster = Box_In(v, v->Toaster);
+  const float toaster_top = toaster.min_y() + toaster.size.h * 470.0f / 500.0f;
+  for (const eng::Sprite* next : {v->Toast_B, v->Toast_A}) {
+    SCOPED_TRACE(next == v->Toast_B ? "front toast" : "back toast");
+    const Hint h = Hand_Hint(4.0);
+    ASSERT_EQ(h.kind, Hint::Tap);
+    const Rect box = Box_In(v, next);
+    const Rect bread{box.min_x() + box.size.w * 30.0f / 380.0f, box.min_y() + box.size.h * 90.0f / 600.0f,
+                     box.size.w * 320.0f / 380.0f, box.size.h * 300.0f / 600.0f};
+    EXPECT_TRUE(bread.contains(h.from)) << h.from.x << "," << h.from.y;
+    EXPECT_GT(h.from.y, toaster_top) << "the hand points where the toast stands out of the toaster";
+    Finger f(d, v);
+    ASSERT_TRUE(Carry_From(h.from, f));
+    f.Up();
+  }
+  EXPECT_EQ(v->Toasts_Out, 2);
+}
+
+TEST_F(BreakfastToast, TheFingerPutWhereTheHandShowsPutsTheBreadThere) {
+  // The slice into the toaster, then the toast onto the plate: picked up where the hand taps,
+  // and the finger put straight onto the hand's new spot.
+  d.advance(1.9);
+  for (int step : {T::kBread_In, T::kToasts_Out}) {
+    SCOPED_TRACE(step);
+    if (step == T::kToasts_Out) {
+      Finger first(d, v);
+      ASSERT_TRUE(Carry_From(On(v->Plate_Toasts[1]), first));
+      first.Up();
+      d.advance(3.5);
+    }
+    ASSERT_EQ(v->Step_CNT, step);
+    const Hint h = Hand_Hint(4.0);
+    ASSERT_EQ(h.kind, Hint::Tap);
+    Finger f(d, v);
+    f.Down(h.from);
+    ASSERT_TRUE(v->Tool_Active);
+    d.step();
+    f.Move(Hand_At());
+    EXPECT_FALSE(v->Tool_Active) << "taken where the hand showed";
+    EXPECT_EQ(step == T::kBread_In ? v->Slices_In : v->Toasts_Out, 1);
+    f.Up();
+  }
+}
+
 TEST_F(BreakfastToast, WhatIsLetGoAwayFromItsPlaceFliesBack) {
   struct Case {
     int step;
