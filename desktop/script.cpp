@@ -42,13 +42,13 @@ bool ends_with_png(std::string_view f) {
   return lower(ext[0]) == '.' && lower(ext[1]) == 'p' && lower(ext[2]) == 'n' && lower(ext[3]) == 'g';
 }
 
-struct Spec {
+struct Syntax {
   std::string_view name;
   Command::Kind kind;
   std::size_t args;
   const char* usage;
 };
-constexpr Spec kSpecs[] = {
+constexpr Syntax kSyntaxes[] = {
     {"wait", Command::Kind::Wait, 1, "wait SECONDS"},
     {"tap", Command::Kind::Tap, 2, "tap X Y"},
     {"down", Command::Kind::Down, 2, "down X Y"},
@@ -85,14 +85,14 @@ Script parse_script(std::string_view text) {
     };
     auto tok = tokens(line);
     if (tok.empty()) continue;
-    const Spec* spec = nullptr;
-    for (const Spec& sp : kSpecs)
-      if (sp.name == tok[0]) spec = &sp;
-    if (!spec) return fail("unknown command \"" + std::string(tok[0].substr(0, 40)) + "\"");
-    if (tok.size() - 1 != spec->args) return fail(std::string("expected \"") + spec->usage + "\"");
+    const Syntax* syntax = nullptr;
+    for (const Syntax& sp : kSyntaxes)
+      if (sp.name == tok[0]) syntax = &sp;
+    if (!syntax) return fail("unknown command \"" + std::string(tok[0].substr(0, 40)) + "\"");
+    if (tok.size() - 1 != syntax->args) return fail(std::string("expected \"") + syntax->usage + "\"");
 
     Command c;
-    c.kind = spec->kind;
+    c.kind = syntax->kind;
     c.line = line_no;
     if (c.kind == Command::Kind::Shot) {
       if (!ends_with_png(tok[1])) return fail("a screenshot is written as a .png file");
@@ -108,11 +108,11 @@ Script parse_script(std::string_view text) {
         return fail("\"" + std::string(tok[i].substr(0, 40)) + "\" is not a number");
     }
     const bool has_seconds = c.kind == Command::Kind::Wait || c.kind == Command::Kind::Drag;
-    const std::size_t coords = has_seconds ? spec->args - 1 : spec->args;
+    const std::size_t coords = has_seconds ? syntax->args - 1 : syntax->args;
     for (std::size_t i = 0; i < coords; ++i)
       if (std::fabs(v[i]) > kMaxCoordinate) return fail("position out of range");
     if (has_seconds) {
-      double secs = v[spec->args - 1];
+      double secs = v[syntax->args - 1];
       if (secs < 0.0 || secs > kMaxSeconds) return fail("seconds must be between 0 and 86400");
       c.seconds = secs;
     }
