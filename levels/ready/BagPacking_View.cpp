@@ -14,8 +14,9 @@ using namespace eng;
 
 namespace {
 
+// The lunch box stands far enough in from the table's left end to be seen whole.
 constexpr Vec2 kItem_At[BagPacking_View::kItems] = {
-    {232, 633}, {100, 577}, {167, 515}, {282, 545}, {20, 525}, {306, 504},
+    {232, 633}, {100, 577}, {167, 515}, {282, 545}, {64, 525}, {306, 504},
 };
 
 }  // namespace

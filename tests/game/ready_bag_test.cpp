@@ -112,6 +112,18 @@ TEST_F(Bag, ChildOpensTheBagPacksTheSixThingsAndClosesIt) {
   EXPECT_EQ(Count(d.host().methods(), "vibrate"), 1 + 2 + 6);  // hub tap, two bag taps, six drops
 }
 
+TEST_F(Bag, EveryThingOnTheTableIsWhollyOnTheScreenAndOnTheTable) {
+  const eng::Rect table = v->Pack_Table->world_box();
+  for (int i = 0; i < BagPacking_View::kItems; ++i) {
+    SCOPED_TRACE(i + 1);
+    const eng::Rect box = v->Pack_Items[static_cast<std::size_t>(i)]->world_box();
+    EXPECT_GE(box.min_x(), 0.0f);
+    EXPECT_LE(box.max_x(), 640.0f);
+    EXPECT_GE(box.center().x, table.min_x());
+    EXPECT_LE(box.center().x, table.max_x());
+  }
+}
+
 TEST_F(Bag, ThingsDropInOnceAndComeToRestInsideTheBag) {
   Open_Bag();
   Pack(2);
