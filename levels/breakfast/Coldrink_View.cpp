@@ -181,8 +181,11 @@ void Coldrink_View::Tool_Moved(Vec2 /*at*/) {
 }
 
 bool Coldrink_View::Over(const Sprite* target) const {
-  return target->tag() == -1 && Square_At(Tool_Cursor->bounding_box().center())
-                                    .intersects(Square_At(target->bounding_box().center()));
+  // The glass hangs above the finger: it counts when it covers its place, or when the finger is
+  // there (where the hint hand's slide ends).
+  const Rect place = Square_At(target->bounding_box().center());
+  return target->tag() == -1 && (Square_At(Tool_Cursor->bounding_box().center()).intersects(place) ||
+                                 Square_At(Touch_Point).intersects(place));
 }
 
 void Coldrink_View::Glass_Action() {

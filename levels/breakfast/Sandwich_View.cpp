@@ -135,8 +135,11 @@ void Sandwich_View::Tool_Indication() {
   Touch_Enable();
   Hand_Indication* hand = Hand();
   if (!hand) return;
+  // A piece is carried above the finger, so the slide ends where the finger puts the piece's
+  // middle onto its spot: a little above the spot's lower edge.
   auto slide = [hand](Vec2 from, const Sprite* target) {
-    hand->OneWayMove(from, target->position() + kHint_Above, -180, 0.0f, 0.5f, -1);
+    const Vec2 finger_below{0.0f, -target->bounding_box().size.h * 0.5f};
+    hand->OneWayMove(from, target->position() + finger_below + kHint_Above, -180, 0.0f, 0.5f, -1);
   };
   if (Bread_Step()) {
     for (int l : {kBottom_Bread, kSecond_Layer}) {
@@ -152,11 +155,12 @@ void Sandwich_View::Tool_Indication() {
     slide(layer.Tray_Pieces[0]->position(), layer.Targets[0]);
     return;
   }
-  // Whichever slice the child takes, the hint leads from the tray to the first free spot.
+  // The hint leads the slice of the first free spot from the tray to that spot (each slice goes
+  // on its own spot).
   for (int n = 0; n < layer.Pieces; ++n) {
     const Sprite* target = layer.Targets[static_cast<std::size_t>(n)];
     if (target->tag() == -1) {
-      slide(Ingredient_Tray->position(), target);
+      slide(layer.Tray_Pieces[static_cast<std::size_t>(n)]->position(), target);
       return;
     }
   }

@@ -171,4 +171,22 @@ TEST_F(BreakfastDrink, AGlassLetGoOnTheWayGoesBack) {
   }
 }
 
+TEST_F(BreakfastDrink, TheGlassGoesWhereTheHandsSlideEnds) {
+  // The child puts the finger where the hand's slide ends, in one quick move.
+  for (int step : {C::kGlass_In, C::kGlass_Out}) {
+    SCOPED_TRACE(step);
+    Play_To(step);
+    const Hint h = Hand_Hint();
+    ASSERT_EQ(h.kind, Hint::Slide);
+    Finger f(d, v);
+    f.Down(h.from);
+    ASSERT_TRUE(v->Tool_Active);
+    f.Move(h.to);
+    EXPECT_FALSE(v->Tool_Active);
+    EXPECT_EQ(step == C::kGlass_In ? v->Glass_Spot->tag() : v->Glass_Thumb->tag(), 1);
+    f.Up();
+    SetUp();
+  }
+}
+
 }  // namespace

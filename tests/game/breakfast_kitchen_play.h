@@ -43,7 +43,8 @@ inline void Place_Sandwich_Piece(Driver& d, Sandwich_View* v) {
   eng::Sprite* spot = Blinking_Spot(v);
   ASSERT_NE(spot, nullptr);
   if (v->Layers[v->Step_CNT].Pieces == 1) {
-    EXPECT_LT(h.to.distance(spot->position() + Vec2(0, 30)), 0.01f);
+    // The slide ends where the finger puts the carried piece's middle onto the spot.
+    EXPECT_LT(h.to.distance(spot->position() + Vec2(0, 30 - Box_In(v, spot).size.h * 0.5f)), 0.01f);
   }
   EXPECT_TRUE(Carry_Onto(f, v, [&] { return Box_In(v, spot).center(); }));
   f.Up();

@@ -163,8 +163,34 @@ TEST_F(BreakfastSandwich, TheHintOfASliceLayerLeadsFromTheTrayToTheFirstFreeSpot
   EXPECT_EQ(v->Layers[S::kTomato].Placed_Count, 1);
   const Hint h = Hand_Hint();
   ASSERT_EQ(h.kind, Hint::Slide);
-  EXPECT_LT(h.from.distance(v->Ingredient_Tray->position()), 0.01f);
-  EXPECT_LT(h.to.distance(Target(S::kTomato, 0)->position() + Vec2(0, 30)), 0.01f);
+  // It starts on the slice that belongs there (the tray's middle lies between the slices) and
+  // ends where the finger puts that slice onto the spot.
+  EXPECT_LT(h.from.distance(Piece(S::kTomato, 0)->position()), 0.01f);
+  EXPECT_TRUE(Box_In(v, Piece(S::kTomato, 0)).contains(h.from));
+  const eng::Rect spot = Box_In(v, Target(S::kTomato, 0));
+  EXPECT_LT(h.to.distance(spot.center() + Vec2(0, 30 - spot.size.h * 0.5f)), 0.01f);
+  EXPECT_TRUE(spot.contains(h.to)) << "the slide ends on the spot";
+}
+
+TEST_F(BreakfastSandwich, EveryPieceGoesDownWhereTheHandsSlideEnds) {
+  // The child picks each piece up where the slide starts and puts the finger where it ends, in
+  // one quick move: the whole sandwich gets built that way.
+  d.advance(1.6);
+  int placed = 0;
+  for (int i = 0; i < 40 && v->Step_CNT < S::kLayers; ++i) {
+    const Hint h = Hand_Hint();
+    ASSERT_EQ(h.kind, Hint::Slide) << "step " << v->Step_CNT;
+    Finger f(d, v);
+    f.Down(h.from);
+    ASSERT_TRUE(v->Tool_Active) << "step " << v->Step_CNT;
+    f.Move(h.to);
+    EXPECT_FALSE(v->Tool_Active) << "step " << v->Step_CNT << ": not put down where the hand showed";
+    f.Up();
+    ++placed;
+    d.advance(1.2);
+  }
+  EXPECT_EQ(v->Step_CNT, S::kLayers);
+  EXPECT_EQ(placed, 16);
 }
 
 }  // namespace
