@@ -362,7 +362,10 @@ void ClassRoom_View::Dustbin_Action() {
   if (Held_Trash < 1 || Held_Trash > 10) return;
   Sprite* in_bin = Bin_Trash[Held_Trash - 1];
   Sprite* on_floor = Trash_Items[Held_Trash - 1];
-  if (in_bin->tag() != -1 || !Tool_Cursor->bounding_box().intersects(Bin_Mouth)) return;
+  // The piece is held above the finger: it goes in when it reaches the bin's mouth, or when the
+  // finger itself is on the mouth.
+  const bool at_mouth = Tool_Cursor->bounding_box().intersects(Bin_Mouth) || Bin_Mouth.contains(Touch_Point);
+  if (in_bin->tag() != -1 || !at_mouth) return;
   BridgeClass::Vibrate(25);
   in_bin->set_tag(1);
   on_floor->set_tag(1);

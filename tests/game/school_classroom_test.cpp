@@ -239,6 +239,22 @@ TEST_F(Classroom, TouchesThatPickNoLitterUp) {
   }
 }
 
+TEST_F(Classroom, LitterGoesInWhenTheFingerIsOnTheBinsMouth) {
+  Play_To(ClassRoom_View::kLitter);
+  // The child puts the finger on the bin's dark opening, where the arrow points, in one move.
+  const eng::Rect mouth = ClassRoom_View::Bin_Mouth;
+  const eng::Sprite* piece = v->Trash_Items[0];
+  d.touch_down(On(piece));
+  ASSERT_TRUE(v->Tool_Active);
+  const Vec2 on_mouth{mouth.center().x, mouth.max_y() - 5.0f};
+  d.touch_move(on_mouth);
+  EXPECT_FALSE(v->Tool_Active);
+  d.touch_up(on_mouth);
+  d.advance(1.0);
+  EXPECT_EQ(v->Binned_Count, 1);
+  EXPECT_EQ(piece->tag(), 1);
+}
+
 TEST_F(Classroom, LitterDroppedBesideTheBinGoesBackToTheFloor) {
   Play_To(ClassRoom_View::kLitter);
   const eng::Sprite* piece = v->Trash_Items[3];
