@@ -252,7 +252,10 @@ void Bus_Inside_View::Tool_Moved(Vec2 /*at*/) {
 void Bus_Inside_View::Dustbin_Action() {
   const int pick = std::clamp(Trash_Pick, 1, kTrashCount);
   Sprite* in_bin = Bin_Trash[static_cast<std::size_t>(pick - 1)];
-  if (in_bin->tag() != -1 || !Tool_Cursor->bounding_box().intersects(Bin_Mouth)) return;
+  // The trash is held above the finger: it goes in when it reaches the bin's mouth, or when the
+  // finger itself is on the mouth.
+  const bool at_mouth = Tool_Cursor->bounding_box().intersects(Bin_Mouth) || Bin_Mouth.contains(Touch_Point);
+  if (in_bin->tag() != -1 || !at_mouth) return;
   BridgeClass::Vibrate(25);
   in_bin->set_tag(1);
   Trash_Items[static_cast<std::size_t>(pick - 1)]->set_tag(1);

@@ -154,6 +154,20 @@ TEST_F(BusInside, TrashGoesInOnlyAtTheBinMouthAndTheArrowShowsTheFirstLeft) {
   Hinted(Item(1));
 }
 
+TEST_F(BusInside, TrashGoesInWhenTheFingerIsOnTheBinsMouth) {
+  Play_To(V::kTrash);
+  Finger f(d, v);
+  Pick_Up(f, Item(1));
+  ASSERT_TRUE(v->Tool_Active);
+  // One quick move onto the bin's dark opening.
+  f.Move({V::Bin_Mouth.center().x, V::Bin_Mouth.max_y() - 5.0f});
+  EXPECT_FALSE(v->Tool_Active);
+  f.Up();
+  d.advance(1.0);
+  EXPECT_EQ(v->Trash_Count, 1);
+  EXPECT_EQ(Item(1)->tag(), 1);
+}
+
 // Touches that must not pick anything up.
 TEST_F(BusInside, TouchesThatDoNothing) {
   struct Case {
