@@ -408,7 +408,11 @@ void Sleeping_View::Dustbin_Action() {
   if (Toy_Index < 1 || Toy_Index > kToyCount) return;
   Sprite* in_basket = Basket_Toys[Toy_Index - 1];
   Sprite* on_floor = Floor_Toys[Toy_Index - 1];
-  if (in_basket->tag() != -1 || !Tool_Cursor->bounding_box().intersects(Basket_Opening)) return;
+  // The toy is held above the finger: it goes in when it reaches the basket's opening, or when
+  // the finger itself is on the basket's mouth (the opening up to the rim).
+  const Rect mouth{Basket_Opening.min_x(), Basket_Opening.min_y(), Basket_Opening.size.w, 110.0f};
+  const bool at_mouth = Tool_Cursor->bounding_box().intersects(Basket_Opening) || mouth.contains(Touch_Point);
+  if (in_basket->tag() != -1 || !at_mouth) return;
   BridgeClass::Vibrate(25);
   in_basket->set_tag(1);
   on_floor->set_tag(1);

@@ -251,6 +251,26 @@ TEST(Bedtime, ToysGoInInAnyOrder) {
   EXPECT_EQ(b.v->Step_CNT, Sleeping_View::kMosquitoes);
 }
 
+TEST(Bedtime, AToyGoesInWhenTheFingerIsOnTheBasketsMouth) {
+  // The finger put on the basket's dark rim or just under it, in one quick move.
+  for (float y : {350.0f, 300.0f}) {
+    SCOPED_TRACE(y);
+    Bedroom b;
+    b.Play_To(Sleeping_View::kToys);
+    eng::Sprite* toy = b.v->Floor_Toys[0];
+    b.d.touch_down(b.On(toy));
+    ASSERT_TRUE(b.v->Tool_Active);
+    const Vec2 on_mouth{b.v->Toy_Basket->world_box().center().x, y};
+    ASSERT_TRUE(b.v->Toy_Basket->world_box().contains(on_mouth));
+    b.d.touch_move(on_mouth);
+    EXPECT_FALSE(b.v->Tool_Active);
+    b.d.touch_up(on_mouth);
+    b.d.advance(1.0);
+    EXPECT_EQ(b.v->Toys_Packed, 1);
+    EXPECT_EQ(toy->tag(), 1);
+  }
+}
+
 TEST(Bedtime, AToyLetGoBesideTheBasketGoesBackToTheFloor) {
   Bedroom b;
   b.Play_To(Sleeping_View::kToys);
