@@ -14,9 +14,10 @@ class Omlet_View : public Activity_Scene {
  public:
   // Steps.
   static constexpr int kStove_On = 0, kOil = 1, kEgg = 2, kStove_Off = 3, kDone = 4;
-  // Where the oil has to pour (layer coordinates), and where the held egg's middle has to be
-  // for it to crack: anywhere over the inside of the pan, as the pan is drawn.
-  static constexpr eng::Rect Oil_Spot{360.0f, 530.0f, 150.0f, 100.0f};
+  // Where the bottle's spout has to be for the oil to pour (layer coordinates): over the pan,
+  // from its left edge to its right, or a little above it; and where the held egg's middle has
+  // to be for it to crack: anywhere over the inside of the pan, as the pan is drawn.
+  static constexpr eng::Rect Oil_Spot{250.0f, 500.0f, 290.0f, 130.0f};
   static constexpr eng::Rect Egg_Spot{254.0f, 414.0f, 264.0f, 152.0f};
 
   Omlet_View();

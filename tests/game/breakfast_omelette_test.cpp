@@ -200,4 +200,34 @@ TEST_F(BreakfastOmelette, TheEggCracksWhereverItIsPutOverThePan) {
   }
 }
 
+TEST_F(BreakfastOmelette, TheOilPoursWhereverTheBottleIsHeldOverThePan) {
+  struct Case {
+    const char* where;
+    Vec2 finger;
+    bool pours;
+  };
+  const Case cases[] = {
+      {"over the pan's left side", {265, 470}, true},
+      {"over the pan's middle", {386, 490}, true},
+      {"over the pan's right side", {500, 500}, true},
+      {"just above the pan", {400, 600}, true},
+      {"on the stove below the pan", {380, 300}, false},
+      {"over the handle", {90, 480}, false},
+      {"high above the pan", {400, 900}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open();
+    Play_To(O::kOil);
+    Finger f(d, v);
+    f.Down(On(v->Oil_Bottle));
+    ASSERT_TRUE(v->Tool_Active);
+    f.Move(c.finger);  // one quick move: only where the bottle ends up counts
+    EXPECT_EQ(v->Oil_Bottle->tag(), c.pours ? 1 : -1);
+    f.Up();
+    d.advance(3.5);
+    EXPECT_EQ(v->Step_CNT, c.pours ? O::kOil + 1 : O::kOil);
+  }
+}
+
 }  // namespace
