@@ -243,4 +243,47 @@ TEST_F(Program, TheLoadingScreenMatchesItsGoldenPicture) {
   EXPECT_LT(d.bad_pixels, pixels / 200) << "see " << shot;
 }
 
+TEST_F(Program, TheTitleScreenAndTheLevelMapMatchTheirGoldenPictures) {
+  // Each screen starts on its own and is shot at a fixed step. Their animations (clouds, the
+  // swaying title, the pulsing play button, the thumbnails' toys) are the same at the same step
+  // for the same seed, so the pictures may differ only by rasterising noise: a button or a
+  // thumbnail that is missing or sits a few pixels off fails. TB_UPDATE_GOLDEN=1 refreshes them.
+  struct Case {
+    const char* golden;
+    std::vector<std::string> args;
+    const char* wait;
+  };
+  const Case cases[] = {
+      // Every button has popped in; the play button pulses, the bus has driven into the street.
+      {"title_screen.png", {"--start", "MainScreen"}, "6"},
+      // The host puts the wake-up level first. At 3 s the first wobbling thumbnail is upright
+      // again and none has started its next wobble.
+      {"level_map.png", {"--start", "LevelScreen", "--level-order", "9,1,2,3,4,5,6,7,8"}, "3"},
+  };
+  const char* update = std::getenv("TB_UPDATE_GOLDEN");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const fs::path golden = fs::path(TB_GOLDEN_DIR) / c.golden;
+    const fs::path shot = dir_ / c.golden;
+    play(fs::path(c.golden).stem().string(), std::string("wait ") + c.wait + "\nshot " + shot.string() + "\nquit\n",
+         c.args);
+    auto got = eng::load_png(shot.string());
+    ASSERT_TRUE(got) << "no screenshot written: " << err_;
+    if (update && *update == '1') {
+      fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    auto want = eng::load_png(golden.string());
+    ASSERT_TRUE(want) << "no golden picture at " << golden << "; run with TB_UPDATE_GOLDEN=1 to make it";
+    const eng::ImageDiff d = eng::compare_images(*got, *want, 24);
+    ASSERT_TRUE(d.same_size) << got->w << "x" << got->h;
+    // The privacy button five pixels lower changes some 2500 pixels, a thumbnail five pixels to
+    // the side some 9000; font or scaling noise stays far below that.
+    const std::size_t pixels = static_cast<std::size_t>(got->w) * got->h;
+    EXPECT_LT(d.mean_abs, 1.0) << "see " << shot;
+    EXPECT_LT(d.bad_pixels, pixels / 1000) << "see " << shot << " (mean " << d.mean_abs << ")";
+  }
+  if (update && *update == '1') GTEST_SKIP() << "golden pictures refreshed in " << TB_GOLDEN_DIR;
+}
+
 }  // namespace
