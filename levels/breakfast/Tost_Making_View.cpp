@@ -185,8 +185,9 @@ void Tost_Making_View::Tap_Indication() {
 }
 
 Vec2 Tost_Making_View::Cursor_Anchor(int step) {
-  // The spoon is held by its handle.
-  return step == kSpreading ? Vec2{0.7f, 0.5f} : Vec2{0.5f, 0.0f};
+  // The spoon is held by its handle; a slice or toast by the middle of its bread (the bread fills
+  // the lower middle of its picture), so it does not leap up out of the toaster or off the plate.
+  return step == kSpreading ? Vec2{0.7f, 0.5f} : Vec2{0.5f, 0.4f};
 }
 
 // ---- touches ----------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // then shows, and spread both toasts with the spoon.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,34 @@ TEST_F(BreakfastToast, TheFingerPutWhereTheHandShowsPutsTheBreadThere) {
     EXPECT_FALSE(v->Tool_Active) << "taken where the hand showed";
     EXPECT_EQ(step == T::kBread_In ? v->Slices_In : v->Toasts_Out, 1);
     f.Up();
+  }
+}
+
+TEST_F(BreakfastToast, APickedUpSliceOrToastStaysUnderTheFinger) {
+  // Held by the middle of its bread: the bread does not leap away from the finger that took it.
+  auto bread_of = [this](const eng::Node* n) {
+    const Rect box = Box_In(v, n);
+    return Rect{box.min_x() + box.size.w * 30.0f / 380.0f, box.min_y() + box.size.h * 90.0f / 600.0f,
+                box.size.w * 320.0f / 380.0f, box.size.h * 300.0f / 600.0f};
+  };
+  d.advance(1.9);
+  for (int step : {T::kBread_In, T::kToasts_Out}) {
+    SCOPED_TRACE(step);
+    if (step == T::kToasts_Out) {
+      Bread_In();
+      d.advance(3.5);
+    }
+    ASSERT_EQ(v->Step_CNT, step);
+    const Hint h = Hand_Hint(4.0);
+    ASSERT_EQ(h.kind, Hint::Tap);
+    Finger f(d, v);
+    f.Down(h.from);
+    ASSERT_TRUE(v->Tool_Active);
+    const Rect bread = bread_of(v->Tool_Cursor);
+    EXPECT_TRUE(bread.contains(h.from)) << "the finger is on the held bread";
+    EXPECT_LT(std::abs(bread.center().y - h.from.y), 40.0f);
+    f.Up();
+    d.advance(1.2);
   }
 }
 
