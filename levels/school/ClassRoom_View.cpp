@@ -136,6 +136,9 @@ bool ClassRoom_View::Build_Scene() {
   Scribble_Target = add(Sprite::make("CLSRM_ChalkScribble.png"), -1);
   Scribble_Target->set_position(328, 806);
   Scribble_Target->set_scale(0.9f);
+  // Only its place and its fading count: on screens wider than the room its ends would show
+  // beside the room's walls, so it is never drawn.
+  Scribble_Target->set_visible(false);
   Duster_Tool = tool("CLSRM_DusterUse.png", {320, -900}, Item_Scale);
   Duster_Tool->set_rotation(120.0f);
   Mop_Tool = tool("CLSRM_Mob.png", {320, -750}, Item_Scale);

@@ -117,6 +117,7 @@ TEST_F(Classroom, AChildTidiesTheRoomByTheHints) {
   EXPECT_NEAR(board.center().x, target.center().x, 5.0f);
   EXPECT_NEAR(board.center().y, target.center().y, 5.0f);
   EXPECT_NEAR(board.size.w, target.size.w, 1.0f);
+  EXPECT_FALSE(v->Scribble_Target->visible()) << "wider than the room: drawn, its ends would show beside it";
 
   // The duster rubs the chalk off; the room zooms out and the mop comes.
   ASSERT_TRUE(play_to(ClassRoom_View::kMop)) << morning::Joined(seen);
