@@ -22,9 +22,9 @@ class Sleeping_View : public Activity_Scene {
   static constexpr int kToyCount = 5;
   static constexpr int kMosquitoCount = 3;
   // Where a carried toy drops into the basket and where the blanket goes onto the bed (layer
-  // coordinates).
+  // coordinates): anywhere on the mattress, from its foot to the pillow.
   static constexpr eng::Rect Basket_Opening{225.0f, 260.0f, 225.0f, 60.0f};
-  static constexpr eng::Rect Bed_Area{10.0f, 370.0f, 140.0f, 140.0f};
+  static constexpr eng::Rect Bed_Area{0.0f, 370.0f, 490.0f, 150.0f};
   static constexpr eng::Vec2 Standing_Place{140.0f, 245.0f};
 
   Sleeping_View();

@@ -271,6 +271,34 @@ TEST(Bedtime, AToyGoesInWhenTheFingerIsOnTheBasketsMouth) {
   }
 }
 
+TEST(Bedtime, TheBlanketLiesDownWhereverItIsPutOnTheBed) {
+  struct Case {
+    const char* where;
+    Vec2 finger;
+    bool lies_down;
+  };
+  const Case cases[] = {
+      {"the bed's foot", {70, 450}, true},
+      {"the bed's middle", {250, 460}, true},
+      {"by the pillow", {440, 450}, true},
+      {"the floor", {300, 200}, false},
+      {"the wall above the bed", {250, 800}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Bedroom b;
+    b.Play_To(Sleeping_View::kBlanket);
+    ASSERT_EQ(b.v->Step_CNT, Sleeping_View::kBlanket);
+    b.d.touch_down(b.On(b.v->Blanket_Thumb));
+    ASSERT_TRUE(b.v->Tool_Active);
+    b.d.touch_move(c.finger);  // one quick move: only where the blanket ends up counts
+    EXPECT_EQ(b.v->Bed_Blanket->tag(), c.lies_down ? 1 : -1);
+    b.d.touch_up(c.finger);
+    b.d.advance(1.0);
+    EXPECT_EQ(b.v->Bed_Blanket->visible(), c.lies_down);
+  }
+}
+
 TEST(Bedtime, AToyLetGoBesideTheBasketGoesBackToTheFloor) {
   Bedroom b;
   b.Play_To(Sleeping_View::kToys);
