@@ -461,7 +461,10 @@ void Sleeping_View::Charcter_Set_Action() {
     const Vec2 c = s->bounding_box().center();
     return Rect{c.x - 25.0f, c.y - 25.0f, 50.0f, 50.0f};
   };
-  if (Char_InBed->tag() != -1 || !square(Char_Standing).intersects(square(Char_InBed))) return;
+  // Into bed when brought to where the hint shows, or anywhere over the mattress.
+  const bool on_bed = square(Char_Standing).intersects(square(Char_InBed)) ||
+                      Bed_Area.contains(Char_Standing->bounding_box().center());
+  if (Char_InBed->tag() != -1 || !on_bed) return;
   BridgeClass::Vibrate(30);
   Reset_Began();
   Touch_Disable();

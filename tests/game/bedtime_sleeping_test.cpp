@@ -350,6 +350,21 @@ TEST(Bedtime, EachMosquitoSwatHoldsInputForASecond) {
   EXPECT_EQ(v->Step_CNT, Sleeping_View::kBlanket);
 }
 
+TEST(Bedtime, TheChildGetsIntoBedWhereverTheyArePutOnIt) {
+  for (Vec2 on_bed : {Vec2{90, 450}, Vec2{263, 536}, Vec2{420, 440}}) {
+    SCOPED_TRACE(testing::Message() << on_bed.x << "," << on_bed.y);
+    Bedroom b;
+    b.Play_To(Sleeping_View::kChild);
+    Sleeping_View* v = b.v;
+    b.d.touch_down(b.On(v->Char_Standing));
+    ASSERT_TRUE(v->Tool_Active);
+    b.d.touch_move(on_bed);
+    EXPECT_EQ(v->Char_InBed->tag(), 1);
+    EXPECT_TRUE(v->Char_InBed->visible());
+    b.d.touch_up(on_bed);
+  }
+}
+
 TEST(Bedtime, TheChildLetGoShortOfTheBedWalksBack) {
   Bedroom b;
   b.Play_To(Sleeping_View::kChild);
