@@ -180,8 +180,17 @@ void Tost_Making_View::Tool_Indication() {
 void Tost_Making_View::Tap_Indication() {
   Hide_Hint_Parts();
   if (Step_CNT == kBread_In) Tap_Hint(kSlots_Hint);
-  if (Step_CNT == kToasts_Out || Step_CNT == kSpreading)
-    Tap_Hint(Toast_Plate->position() + Vec2{0.0f, 70.0f});
+  if (Step_CNT == kToasts_Out) Tap_Hint(Toast_Plate->position() + Vec2{0.0f, 70.0f});
+  if (Step_CNT == kSpreading) {
+    // Where the finger holds the spoon so that its bowl lies on the first toast still bare.
+    for (std::size_t i = 0; i < Spread_Rects.size(); ++i) {
+      if (Plate_Spreads[i]->opacity() >= 255) continue;
+      const Rect bowl = Cursor_Rect();
+      const Vec2 finger_to_bowl = Vec2{bowl.min_x(), bowl.min_y()} + Vec2{35.0f, 35.0f} - Touch_Point;
+      Tap_Hint(Spread_Rects[i].center() - finger_to_bowl);
+      break;
+    }
+  }
 }
 
 Vec2 Tost_Making_View::Cursor_Anchor(int step) {

@@ -265,6 +265,25 @@ TEST_F(BreakfastToast, APickedUpSliceOrToastStaysUnderTheFinger) {
   }
 }
 
+TEST_F(BreakfastToast, TheSpoonSpreadsWhereTheHandShows) {
+  d.advance(1.9);
+  Bread_In();
+  d.advance(3.5);
+  Toasts_Out();
+  d.advance(0.51 + 1.6 + 1.0);
+  ASSERT_EQ(v->Step_CNT, T::kSpreading);
+  const Hint h = Hand_Hint(4.0);
+  ASSERT_EQ(h.kind, Hint::Tap);
+  Finger f(d, v);
+  f.Down(h.from);
+  ASSERT_TRUE(v->Tool_Active);
+  d.step();
+  // The finger put where the hand then taps: the spoon's bowl is on the first toast.
+  f.Move(Hand_At());
+  EXPECT_GT(v->Plate_Spreads[0]->opacity(), 0);
+  f.Up();
+}
+
 TEST_F(BreakfastToast, WhatIsLetGoAwayFromItsPlaceFliesBack) {
   struct Case {
     int step;
