@@ -15,7 +15,9 @@ namespace {
 
 constexpr Vec2 kIn_Pan{452.27f, 170.34f};  // the middle of the pan, in the pan's picture
 constexpr Vec2 kPraise_At{352.0f, 462.0f};
-constexpr Vec2 kCrack_Start{350.0f, 300.0f};
+// The egg knocks on the pan's front rim (held over the pan, it does not drop down to the stove
+// first), then rises over the pan's middle and cracks.
+constexpr Vec2 kCrack_Start{350.0f, 440.0f};
 
 }  // namespace
 

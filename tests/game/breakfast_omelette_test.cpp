@@ -193,6 +193,7 @@ TEST_F(BreakfastOmelette, TheEggCracksWhereverItIsPutOverThePan) {
     EXPECT_EQ(v->Tool_Active, !c.cracks);
     if (c.cracks) {
       EXPECT_TRUE(pan.contains(Box_In(v, v->Tool_Cursor).center())) << "the egg was over the pan";
+      EXPECT_TRUE(pan.contains(Box_In(v, v->Egg_Crack).center())) << "it knocks on the pan, not on the stove";
     }
     f.Up();
     d.advance(4.0);
