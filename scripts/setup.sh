@@ -14,7 +14,7 @@ TB_PACKAGES=(
   libpango1.0-dev libcairo2-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-dseg fonts-comfortaa fonts-open-sans fonts-roboto
   espeak-ng sox libsox-fmt-mp3 lame
-  xvfb clang libclang-rt-14-dev
+  xvfb clang clang-format libclang-rt-14-dev
 )
 
 tb_install_packages() {
