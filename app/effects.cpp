@@ -15,7 +15,7 @@ unsigned int Play_Effect(const std::string& file, bool loop) {
 
 void Appriciation() {
   static const char* const kVoices[5] = {
-      "Appriciation_Well_Done.mp3", "Appriciation_Superb.mp3", "Appriciation_perfect.mp3",
+      "Appriciation_Well_Done.mp3", "Appriciation_Superb.mp3",    "Appriciation_perfect.mp3",
       "Appriciation_good_job.mp3",  "Appriciation_fantastic.mp3",
   };
   const std::uint32_t r = Engine::get().random().next_u32();
@@ -24,7 +24,8 @@ void Appriciation() {
 
 void Particle(Node* parent, Vec2 at, float delay, bool big, int z) {
   if (!parent) return;
-  std::unique_ptr<ParticleSystem> made = ParticleSystem::make(big ? "PhaseCompleteParticle.plist" : "Tool_Complete.plist");
+  std::unique_ptr<ParticleSystem> made =
+      ParticleSystem::make(big ? "PhaseCompleteParticle.plist" : "Tool_Complete.plist");
   ParticleSystem* burst = parent->add(std::move(made), z);
   burst->set_scale(big ? 1.0f : Item_Scale);
   burst->stop();
@@ -50,7 +51,8 @@ void frame_animation(Sprite* sprite, float delay, int first, int last, const std
     sprite->run(act::delay(delay));
     return;
   }
-  sprite->run(act::seq(act::delay(delay), act::repeat(act::animate(frames), static_cast<RepeatCount>(times))));
+  sprite->run(
+      act::seq(act::delay(delay), act::repeat(act::animate(frames), static_cast<RepeatCount>(times))));
 }
 
 // The scale a little below the current one, worked out as the game always has: in double
@@ -60,23 +62,23 @@ float more(float s, double by) { return static_cast<float>(static_cast<double>(s
 
 }  // namespace
 
-void Frame_Animation_WO_SOUND(Sprite* sprite, float delay, int first, int last, const std::string& prefix, int times,
-                              float frameTime) {
+void Frame_Animation_WO_SOUND(Sprite* sprite, float delay, int first, int last, const std::string& prefix,
+                              int times, float frameTime) {
   frame_animation(sprite, delay, first, last, prefix, times, frameTime, false);
 }
 
-void Reverse_Frame_Animation(Sprite* sprite, float delay, int first, int last, const std::string& prefix, int times,
-                             float frameTime) {
+void Reverse_Frame_Animation(Sprite* sprite, float delay, int first, int last, const std::string& prefix,
+                             int times, float frameTime) {
   frame_animation(sprite, delay, first, last, prefix, times, frameTime, true);
 }
 
 void Scale_In_out(Node* node, float delay, int times) {
   if (!node) return;
   const float sx = node->scale_x(), sy = node->scale_y();
-  node->run(act::seq(act::delay(delay),
-                     act::repeat(act::seq(act::scale_to(0.3f, less(sx, 0.05), less(sy, 0.05)),
-                                          act::scale_to(0.3f, sx, sy)),
-                                 static_cast<RepeatCount>(times))));
+  node->run(act::seq(
+      act::delay(delay),
+      act::repeat(act::seq(act::scale_to(0.3f, less(sx, 0.05), less(sy, 0.05)), act::scale_to(0.3f, sx, sy)),
+                  static_cast<RepeatCount>(times))));
 }
 
 void Jelly_effect(Node* node, float delay, int times) {

@@ -10,8 +10,8 @@
 void Appriciation();
 // Particle burst: big = phase complete (centre of the scene), small = tool complete.
 void Particle(eng::Node* parent, eng::Vec2 at, float delay, bool big, int z);
-void Frame_Animation_WO_SOUND(eng::Sprite* sprite, float delay, int first, int last, const std::string& prefix,
-                              int times, float frameTime);
+void Frame_Animation_WO_SOUND(eng::Sprite* sprite, float delay, int first, int last,
+                              const std::string& prefix, int times, float frameTime);
 void Reverse_Frame_Animation(eng::Sprite* sprite, float delay, int first, int last, const std::string& prefix,
                              int times, float frameTime);
 void Scale_In_out(eng::Node* node, float delay, int times);

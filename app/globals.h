@@ -19,27 +19,27 @@ extern float Max_Gap_HEIGHT;
 inline constexpr float Item_Scale = 0.6f;
 
 // ---- navigation and progress ----
-extern int Selected_Level;     // 1; -1 title screen, 0 level map, 1..9 level id
-extern int Minigame_Level;     // -1
-extern int Click_LVL;          // 0
+extern int Selected_Level;  // 1; -1 title screen, 0 level map, 1..9 level id
+extern int Minigame_Level;  // -1
+extern int Click_LVL;       // 0
 extern std::string LVL_Value[50];
-extern float Second_CNT;       // 120
-extern bool PopupOpen;         // false
-extern int Direction;          // 1
+extern float Second_CNT;  // 120
+extern bool PopupOpen;    // false
+extern int Direction;     // 1
 
 // ---- values handed between scenes ----
-extern bool First_Time_Enter;  // false
+extern bool First_Time_Enter;                                        // false
 extern int Top_Indx, Bottom_Indx, Socks_Indx, Shoes_Indx, Tie_Indx;  // 0
-extern int Category_CNT, Selecte_CNT;  // 0
-extern int BAG_SELECT;         // 0
-extern int Popup_Item;         // 0
-extern int Selected_Liquid;    // 1
-extern int FTD_LEVEL_INDEX;    // 1
-extern int FIRST_IDX;          // 1
-extern bool HELP_OPEN;         // true
-extern int ObjectValue;        // random 0..5, drawn before the first scene
-extern int Popit_Shape;        // 2
-extern int SEL_DRAWING;        // 1
+extern int Category_CNT, Selecte_CNT;                                // 0
+extern int BAG_SELECT;                                               // 0
+extern int Popup_Item;                                               // 0
+extern int Selected_Liquid;                                          // 1
+extern int FTD_LEVEL_INDEX;                                          // 1
+extern int FIRST_IDX;                                                // 1
+extern bool HELP_OPEN;                                               // true
+extern int ObjectValue;  // random 0..5, drawn before the first scene
+extern int Popit_Shape;  // 2
+extern int SEL_DRAWING;  // 1
 extern std::string AppActivityClassName;
 
 // Resets every global above to its initial value (a fresh run; the test driver calls this
@@ -51,16 +51,11 @@ void Draw_ObjectValue();
 
 // ---- per-scene HUD and hint hand: weak handles, never dangling ----
 // Every scene prefix that has a HUD and a hint hand, as one list for declaring and defining them.
-#define TB_SCENE_PREFIXES(X)                       \
-  X(WKPV) X(BTHRMV) X(TOLTZV) X(WSHZV) X(BTHZV)      \
-  X(BRKFSTV) X(OMLTV) X(TMV) X(SNDWV) X(CLDRNKV)     \
-  X(RDYV) X(DRSUPZV) X(BGPKNGZV)                     \
-  X(BOSCV) X(BISCV) X(BDV)                           \
-  X(SCHLV) X(CLSRMV)                                 \
-  X(CA) X(JV)                                        \
-  X(DCORSNV)                                         \
-  X(SLPNGV)                                          \
-  X(MPZLV) X(FTDV) X(DC) X(PV) X(FCV) X(PTV)
+#define TB_SCENE_PREFIXES(X)                                                                              \
+  X(WKPV)                                                                                                 \
+  X(BTHRMV) X(TOLTZV) X(WSHZV) X(BTHZV) X(BRKFSTV) X(OMLTV) X(TMV) X(SNDWV) X(CLDRNKV) X(RDYV) X(DRSUPZV) \
+      X(BGPKNGZV) X(BOSCV) X(BISCV) X(BDV) X(SCHLV) X(CLSRMV) X(CA) X(JV) X(DCORSNV) X(SLPNGV) X(MPZLV)   \
+          X(FTDV) X(DC) X(PV) X(FCV) X(PTV)
 
 #define TB_DECLARE_SCENE_PAIR(PFX)           \
   extern eng::Weak<Setting_Panel> PFX##_STN; \

@@ -26,14 +26,14 @@ std::string Level_First_Scene(int selected_level, int minigame_level);
 void Register_All_Scenes();
 
 // One registration function per module, each defined in its own folder.
-void Register_Screen_Scenes();     // screens/
-void Register_Kit_Scenes();        // kit/
-void Register_Morning_Scenes();    // levels/morning/
-void Register_Breakfast_Scenes();  // levels/breakfast/
-void Register_Ready_Scenes();      // levels/ready/
-void Register_Bus_Scenes();        // levels/bus/
-void Register_School_Scenes();     // levels/school/
-void Register_Cafeteria_Scenes();  // levels/cafeteria/
-void Register_Decoration_Scenes(); // levels/decoration/
-void Register_Bedtime_Scenes();    // levels/bedtime/
-void Register_Minigame_Scenes();   // minigames/
+void Register_Screen_Scenes();      // screens/
+void Register_Kit_Scenes();         // kit/
+void Register_Morning_Scenes();     // levels/morning/
+void Register_Breakfast_Scenes();   // levels/breakfast/
+void Register_Ready_Scenes();       // levels/ready/
+void Register_Bus_Scenes();         // levels/bus/
+void Register_School_Scenes();      // levels/school/
+void Register_Cafeteria_Scenes();   // levels/cafeteria/
+void Register_Decoration_Scenes();  // levels/decoration/
+void Register_Bedtime_Scenes();     // levels/bedtime/
+void Register_Minigame_Scenes();    // minigames/

@@ -37,7 +37,8 @@ void BM_Step_400SpritesWithActionSequences(benchmark::State& state) {
     s->set_position(static_cast<float>(i % 20) * 32.0f, static_cast<float>(i / 20) * 56.0f);
     s->run(act::forever(act::seq(act::move_by(0.5f, {10, 0}), act::back_out(act::scale_to(0.3f, 1.2f)),
                                  act::fade_to(0.2f, 128), act::call([&calls] { ++calls; }),
-                                 act::move_by(0.5f, {-10, 0}), act::scale_to(0.3f, 1.0f), act::fade_to(0.2f, 255))));
+                                 act::move_by(0.5f, {-10, 0}), act::scale_to(0.3f, 1.0f),
+                                 act::fade_to(0.2f, 255))));
   }
   for (auto _ : state) engine->step();
   benchmark::DoNotOptimize(calls);

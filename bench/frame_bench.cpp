@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   std::printf(
       "times in ms per step: update = one 1/60 s step; draw = building the draw list and painting it;\n"
       "raw = one SDL_RenderGeometry call per texture run of the same quads, converted beforehand, all\n"
-              "alpha-blended (draw copies opaque pictures instead of blending them)\n\n");
+      "alpha-blended (draw copies opaque pictures instead of blending them)\n\n");
   std::printf("%-22s %6s %8s %8s %8s %8s %8s %8s %7s  %s\n", "scene", "quads", "upd med", "upd max",
               "draw med", "draw max", "raw med", "raw max", "ratio", "top at end");
 

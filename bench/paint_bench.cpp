@@ -68,7 +68,8 @@ class TimedBackend : public eng::Backend {
   }
 
   std::optional<eng::Size> picture_size(const std::string& path) override { return sdl_->picture_size(path); }
-  eng::Size text_size(const std::string& font_path, const eng::TextStyle& style, const std::string& text) override {
+  eng::Size text_size(const std::string& font_path, const eng::TextStyle& style,
+                      const std::string& text) override {
     return sdl_->text_size(font_path, style, text);
   }
   void present(const eng::DrawList& list) override { sdl_->present(list); }
@@ -170,9 +171,10 @@ int main(int argc, char** argv) {
   Application::host_start().launch();
   engine->render();
 
-  std::printf("painting benchmark: %d steps of one finger move each (%.1f s of painting), %gx%g, renderer %s\n",
-              steps, steps / 60.0, static_cast<double>(device.w), static_cast<double>(device.h),
-              sdl->renderer_name().c_str());
+  std::printf(
+      "painting benchmark: %d steps of one finger move each (%.1f s of painting), %gx%g, renderer %s\n",
+      steps, steps / 60.0, static_cast<double>(device.w), static_cast<double>(device.h),
+      sdl->renderer_name().c_str());
   std::printf(
       "times in ms per step: update = the step without the stamping; stamp = painting the segment's\n"
       "dots into the canvas; draw = building the draw list (canvas masked by the drawing) and painting\n"

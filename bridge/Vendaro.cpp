@@ -31,7 +31,8 @@ bool Vendaro::isIconADLoaded() {
 }
 
 int Vendaro::getBannerHeight() {
-  return leading_number(host::as_text(host::call(host::kAdBridgeClass, "bannerHeight", "()Ljava/lang/String;")));
+  return leading_number(
+      host::as_text(host::call(host::kAdBridgeClass, "bannerHeight", "()Ljava/lang/String;")));
 }
 
 void Vendaro::showInterstitialAds() { call_void("interstitialAd"); }

@@ -27,7 +27,8 @@ std::optional<host::Method> BuiltinHost::find(const std::string& class_path, con
                                               const std::string& signature) {
   for (const host::MethodSpec& m : host::known_methods()) {
     if (method != m.name || signature != m.signature || class_path != host::class_path(m.cls)) continue;
-    return host::Method([this, method](const std::vector<host::Value>& args) { return handle(method, args); });
+    return host::Method(
+        [this, method](const std::vector<host::Value>& args) { return handle(method, args); });
   }
   return std::nullopt;
 }
@@ -82,10 +83,11 @@ std::vector<BuiltinHost::Frame> BuiltinHost::frames(double t, double full_screen
   if (options_.ads != Ads::Frames) return out;
   const eng::Size design = eng::Engine::exists() ? eng::Engine::get().design_size() : eng::Size{640, 1136};
   if (ads.banner_top) out.push_back({"banner", eng::Rect(0, design.h - 100, design.w, 100)});
-  if (ads.rectangle) out.push_back({"rectangle ad", eng::Rect(design.w / 2 - 150, design.h / 2 - 125, 300, 250)});
+  if (ads.rectangle)
+    out.push_back({"rectangle ad", eng::Rect(design.w / 2 - 150, design.h / 2 - 125, 300, 250)});
   if (ads.icon) {
-    eng::Rect r(static_cast<float>(ads.icon_x), static_cast<float>(ads.icon_y), static_cast<float>(ads.icon_w),
-                static_cast<float>(ads.icon_h));
+    eng::Rect r(static_cast<float>(ads.icon_x), static_cast<float>(ads.icon_y),
+                static_cast<float>(ads.icon_w), static_cast<float>(ads.icon_h));
     if (eng::Engine::exists()) {
       // Pixels (y from the bottom) back to design units.
       const eng::Size px = eng::Engine::get().window_pixels();
@@ -98,6 +100,7 @@ std::vector<BuiltinHost::Frame> BuiltinHost::frames(double t, double full_screen
   }
   auto full = [&](double since) { return since >= 0 && t >= since && t < since + full_screen_seconds; };
   if (full(ads.last_interstitial)) out.push_back({"interstitial ad", eng::Rect(0, 0, design.w, design.h)});
-  if (full(ads.last_overlay)) out.push_back({"overlay ad", eng::Rect(40, 200, design.w - 80, design.h - 400)});
+  if (full(ads.last_overlay))
+    out.push_back({"overlay ad", eng::Rect(40, 200, design.w - 80, design.h - 400)});
   return out;
 }

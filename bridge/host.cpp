@@ -14,8 +14,8 @@ const char* const kConnectivityClass = "org/tobrella/app/InternetStatus";
 Host* current() { return g_host; }
 void install(Host* h) { g_host = h; }
 
-std::optional<Value> call(const std::string& class_path, const std::string& method, const std::string& signature,
-                          const std::vector<Value>& args) {
+std::optional<Value> call(const std::string& class_path, const std::string& method,
+                          const std::string& signature, const std::vector<Value>& args) {
   Host* h = current();
   if (!h) return std::nullopt;
   std::optional<Method> m = h->find(class_path, method, signature);

@@ -34,8 +34,8 @@ extern const char* const kConnectivityClass;
 
 // Looks the method up on the current host and calls it. nullopt when there is no host or the
 // host has no such method (the caller then falls back to its neutral value).
-std::optional<Value> call(const std::string& class_path, const std::string& method, const std::string& signature,
-                          const std::vector<Value>& args = {});
+std::optional<Value> call(const std::string& class_path, const std::string& method,
+                          const std::string& signature, const std::vector<Value>& args = {});
 
 // Reading a host answer the way the game expects it: a string answer, "" for anything else.
 std::string as_text(const std::optional<Value>& v);

@@ -51,8 +51,8 @@ void RecordingHost::remove_all() {
   for (Entry& e : entries_) e.present = false;
 }
 
-void RecordingHost::define(const std::string& class_path, const std::string& method, const std::string& signature,
-                           host::Value v) {
+void RecordingHost::define(const std::string& class_path, const std::string& method,
+                           const std::string& signature, host::Value v) {
   Entry e;
   e.class_path = class_path;
   e.method = method;

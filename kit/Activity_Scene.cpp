@@ -117,7 +117,8 @@ bool Activity_Scene::Hint_Point(int step, eng::Vec2& at) {
   eng::Node* target = Step_Target(step);
   if (!target) return false;
   eng::Vec2 offset;
-  if (step < static_cast<int>(Config.Hint_Offsets.size())) offset = Config.Hint_Offsets[static_cast<std::size_t>(step)];
+  if (step < static_cast<int>(Config.Hint_Offsets.size()))
+    offset = Config.Hint_Offsets[static_cast<std::size_t>(step)];
   at = Layer_Position(target) + offset;
   return true;
 }
@@ -136,7 +137,8 @@ void Activity_Scene::View_Done() {
     case Scene_End::Next_Scene:
       schedule_once("Next_Scene", Config.Next_Scene_Delay, [this] {
         if (std::unique_ptr<eng::Scene> next = Make_Next_Scene())
-          eng::Engine::get().stage().replace(std::move(next), Config.Next_Transition, Config.Next_Transition_Time);
+          eng::Engine::get().stage().replace(std::move(next), Config.Next_Transition,
+                                             Config.Next_Transition_Time);
       });
       break;
     case Scene_End::Pop_Scene:
@@ -246,7 +248,9 @@ void Activity_Scene::Commom_Tool_Done(eng::Sprite* tool, eng::Sprite* next_tool)
 
 void Activity_Scene::On_Next_Tool_Shown(eng::Sprite* /*next_tool*/) { Play_Effect("Tool_Exit.mp3"); }
 
-bool Activity_Scene::Tool_Flies_Back(int step) { return Config.Tool_Flies_Back && Step_Tool(step) != nullptr; }
+bool Activity_Scene::Tool_Flies_Back(int step) {
+  return Config.Tool_Flies_Back && Step_Tool(step) != nullptr;
+}
 
 void Activity_Scene::Tool_End() {
   Tool_Cursor->stop_all_actions();
@@ -287,7 +291,9 @@ eng::Vec2 Activity_Scene::Layer_Position(const eng::Node* node) const {
   return to_node(node->parent()->to_world(node->position()));
 }
 
-bool Activity_Scene::Hit(const eng::Node* node, eng::Vec2 at) { return node && node->bounding_box().contains(at); }
+bool Activity_Scene::Hit(const eng::Node* node, eng::Vec2 at) {
+  return node && node->bounding_box().contains(at);
+}
 
 bool Activity_Scene::Touch_Blocked() const {
   return PopupOpen || Tool_Active || Tool_Cursor->is_running_action() || Progress_Bar->is_running_action() ||

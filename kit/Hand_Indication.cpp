@@ -74,7 +74,8 @@ void Hand_Indication::TapEffect(eng::Vec2 at, float delay, float scale, int time
       act::repeat(act::seq(act::scale_to(0.3f, Pressed(scale)), act::scale_to(0.3f, scale)), Times(times))));
 }
 
-void Hand_Indication::OneWayMove(eng::Vec2 from, eng::Vec2 to, int rotation, float delay, float scale, int times) {
+void Hand_Indication::OneWayMove(eng::Vec2 from, eng::Vec2 to, int rotation, float delay, float scale,
+                                 int times) {
   HideHand();
   Hand_Sprite->set_rotation(static_cast<float>(rotation));
   Hand_Sprite->set_scale(scale);
@@ -86,37 +87,42 @@ void Hand_Indication::OneWayMove(eng::Vec2 from, eng::Vec2 to, int rotation, flo
                             Opacity(Hand_Sprite, 0), act::place(Park_Point)));
 }
 
-void Hand_Indication::TowWayMove(eng::Vec2 from, eng::Vec2 to, int rotation, float delay, float scale, int times) {
+void Hand_Indication::TowWayMove(eng::Vec2 from, eng::Vec2 to, int rotation, float delay, float scale,
+                                 int times) {
   HideHand();
   Hand_Sprite->set_rotation(static_cast<float>(rotation));
   Hand_Sprite->set_scale(scale);
   Hand_Sprite->set_position(from);
-  Hand_Sprite->run(act::seq(act::delay(delay), Opacity(Hand_Sprite, 255),
-                            act::repeat(act::seq(act::move_to(1.0f, to), act::move_to(1.0f, from)), Times(times)),
-                            Opacity(Hand_Sprite, 0), act::place(Park_Point)));
+  Hand_Sprite->run(
+      act::seq(act::delay(delay), Opacity(Hand_Sprite, 255),
+               act::repeat(act::seq(act::move_to(1.0f, to), act::move_to(1.0f, from)), Times(times)),
+               Opacity(Hand_Sprite, 0), act::place(Park_Point)));
 }
 
-void Hand_Indication::FourMove(eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, eng::Vec2 p4, int rotation, float delay,
-                               float scale, int times) {
+void Hand_Indication::FourMove(eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, eng::Vec2 p4, int rotation,
+                               float delay, float scale, int times) {
   HideHand();
   Hand_Sprite->set_rotation(static_cast<float>(rotation));
   Hand_Sprite->set_scale(scale);
   Hand_Sprite->run(act::seq(
       act::delay(delay), act::place(p1),
-      act::repeat(act::seq(Opacity(Hand_Sprite, 255), act::move_to(0.1f, p1), act::move_to(0.8f, p2),
-                           act::move_to(0.8f, p3), act::move_to(0.8f, p4), act::fade_to(0.8f, 0), act::place(p1)),
-                  Times(times)),
+      act::repeat(
+          act::seq(Opacity(Hand_Sprite, 255), act::move_to(0.1f, p1), act::move_to(0.8f, p2),
+                   act::move_to(0.8f, p3), act::move_to(0.8f, p4), act::fade_to(0.8f, 0), act::place(p1)),
+          Times(times)),
       Opacity(Hand_Sprite, 0), act::place(Park_Point)));
 }
 
-void Hand_Indication::Arrow1Indi(eng::Vec2 at, float delay, float scale, float rotation, int times, bool side) {
+void Hand_Indication::Arrow1Indi(eng::Vec2 at, float delay, float scale, float rotation, int times,
+                                 bool side) {
   // The arrow is not parked first, but a new arrow gesture still replaces a running one.
   Arrow_Sprite->stop_all_actions();
   Arrow_Sprite->set_scale(scale);
   Arrow_Sprite->set_position(at);
   Arrow_Sprite->set_rotation(rotation);
-  eng::ActionPtr bounce = side ? act::seq(act::move_by(0.2f, {10.0f, 0.0f}), act::move_by(0.2f, {-10.0f, 0.0f}))
-                               : act::jump_by(0.4f, {0.0f, 0.0f}, 10.0f, 1);
+  eng::ActionPtr bounce =
+      side ? act::seq(act::move_by(0.2f, {10.0f, 0.0f}), act::move_by(0.2f, {-10.0f, 0.0f}))
+           : act::jump_by(0.4f, {0.0f, 0.0f}, 10.0f, 1);
   Arrow_Sprite->run(act::seq(act::delay(delay), act::show(), act::repeat(bounce, Times(times)), act::hide(),
                              act::place(Park_Point)));
 }

@@ -33,8 +33,8 @@ class Hand_Indication : public eng::Layer {
   // Swings between two points; then parks.
   void TowWayMove(eng::Vec2 from, eng::Vec2 to, int rotation, float delay, float scale, int times);
   // Traces p1 -> p2 -> p3 -> p4; then parks.
-  void FourMove(eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, eng::Vec2 p4, int rotation, float delay, float scale,
-                int times);
+  void FourMove(eng::Vec2 p1, eng::Vec2 p2, eng::Vec2 p3, eng::Vec2 p4, int rotation, float delay,
+                float scale, int times);
   // Bouncing arrow: sideways when `side`, else a small jump in place; then hides and parks.
   void Arrow1Indi(eng::Vec2 at, float delay, float scale, float rotation, int times, bool side);
 

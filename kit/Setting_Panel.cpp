@@ -41,8 +41,7 @@ float Minus(float s, double d) { return static_cast<float>(static_cast<double>(s
 float Plus(float s, double d) { return static_cast<float>(static_cast<double>(s) + d); }
 
 eng::ActionPtr Pulse() {
-  return act::forever(
-      act::seq(act::scale_to(0.3f, Minus(Item_Scale, 0.1)), act::scale_to(0.3f, Item_Scale)));
+  return act::forever(act::seq(act::scale_to(0.3f, Minus(Item_Scale, 0.1)), act::scale_to(0.3f, Item_Scale)));
 }
 
 }  // namespace
@@ -96,7 +95,8 @@ bool Setting_Panel::init() {
       break;
   }
   // The corner sits on whole units.
-  Btn_Origin = {static_cast<float>(static_cast<int>(Btn_Origin.x)), static_cast<float>(static_cast<int>(Btn_Origin.y))};
+  Btn_Origin = {static_cast<float>(static_cast<int>(Btn_Origin.x)),
+                static_cast<float>(static_cast<int>(Btn_Origin.y))};
 
   // The popups draw over the corner buttons; the bursts over the popups.
   Popup_Layer = add(eng::Layer::make(), 1);
@@ -159,9 +159,11 @@ bool Setting_Panel::init() {
   Settings_Plate = Popup_Layer->add(eng::Sprite::make("BT_Setting_Popup.png"));
   Settings_Plate->set_position(320.0f, 370.0f);
   Settings_Plate->set_scale(0.0f);
-  Sound_Toggle = Settings_Plate->add(eng::Sprite::make(Store().get_bool("SoundOn") ? "BT_ON.png" : "BT_OFF.png"));
+  Sound_Toggle =
+      Settings_Plate->add(eng::Sprite::make(Store().get_bool("SoundOn") ? "BT_ON.png" : "BT_OFF.png"));
   Sound_Toggle->set_position(515.0f, 430.0f);
-  Music_Toggle = Settings_Plate->add(eng::Sprite::make(Store().get_bool("MusicOn") ? "BT_ON.png" : "BT_OFF.png"));
+  Music_Toggle =
+      Settings_Plate->add(eng::Sprite::make(Store().get_bool("MusicOn") ? "BT_ON.png" : "BT_OFF.png"));
   Music_Toggle->set_position(515.0f, 295.0f);
   Home_Btn = Settings_Plate->add(eng::Sprite::make("BT_HOME_STN.png"));
   Home_Btn->set_position(360.0f, 100.0f);
@@ -179,11 +181,13 @@ bool Setting_Panel::init() {
   Exit_Plate->set_scale(0.0f);
   Exit_Menu = Exit_Plate->add(eng::Menu::make());
   Exit_Menu->set_position(0.0f, 0.0f);
-  Yes_Btn = Exit_Menu->add_item(eng::MenuItem::make("BT_YES.png", "", [this](eng::MenuItem*) { YesClick(); }));
+  Yes_Btn =
+      Exit_Menu->add_item(eng::MenuItem::make("BT_YES.png", "", [this](eng::MenuItem*) { YesClick(); }));
   Yes_Btn->set_position(200.0f, 210.0f);
   No_Btn = Exit_Menu->add_item(eng::MenuItem::make("BT_NO.png", "", [this](eng::MenuItem*) { NoClick(); }));
   No_Btn->set_position(520.0f, 210.0f);
-  More_Btn = Exit_Menu->add_item(eng::MenuItem::make("BT_MORE.png", "", [this](eng::MenuItem*) { MoreApp(); }));
+  More_Btn =
+      Exit_Menu->add_item(eng::MenuItem::make("BT_MORE.png", "", [this](eng::MenuItem*) { MoreApp(); }));
   More_Btn->set_position(360.0f, 100.0f);
   for (eng::MenuItem* b : {Yes_Btn, No_Btn, More_Btn}) b->set_scale(1.0f);
 
@@ -220,7 +224,8 @@ bool Setting_Panel::init() {
 // ---- called by scenes ----------------------------------------------------------------------
 
 void Setting_Panel::Hide_All_Btn() {
-  for (eng::Sprite* b : {Sound_Toggle, Music_Toggle, Home_Btn, Settings_Btn, Level_Btn}) b->set_visible(false);
+  for (eng::Sprite* b : {Sound_Toggle, Music_Toggle, Home_Btn, Settings_Btn, Level_Btn})
+    b->set_visible(false);
   Next_Btn->set_opacity(0);
 }
 
@@ -302,8 +307,8 @@ void Setting_Panel::Open_Setting_Popup() {
   Settings_Shade->stop_all_actions();
   Play_Effect("PanelIn.mp3");
   Settings_Plate->run(act::back_out(act::scale_to(0.5f, Plus(Item_Scale, 0.2))));
-  Settings_Shade->run(
-      act::seq(act::back_out(act::fade_to(0.2f, 200)), act::delay(0.3f), act::call([this] { Touch_Enable(); })));
+  Settings_Shade->run(act::seq(act::back_out(act::fade_to(0.2f, 200)), act::delay(0.3f),
+                               act::call([this] { Touch_Enable(); })));
   BridgeClass::Show_Box_Ad();
   Icon_Hide();
 }
@@ -333,8 +338,8 @@ void Setting_Panel::Open_Exit_Popup() {
   Exit_Shade->stop_all_actions();
   Play_Effect("PanelIn.mp3");
   Exit_Plate->run(act::back_out(act::scale_to(0.5f, Plus(Item_Scale, 0.25))));
-  Exit_Shade->run(
-      act::seq(act::back_out(act::fade_to(0.2f, 200)), act::delay(0.3f), act::call([this] { Touch_Enable(); })));
+  Exit_Shade->run(act::seq(act::back_out(act::fade_to(0.2f, 200)), act::delay(0.3f),
+                           act::call([this] { Touch_Enable(); })));
   BridgeClass::Show_Box_Ad();
   Icon_Hide();
 }
@@ -373,18 +378,18 @@ void Setting_Panel::Open_LevelComplete_Popup() {
   Complete_Shade->stop_all_actions();
   Play_Effect("PanelIn.mp3");
   Complete_Plate->run(act::back_out(act::scale_to(0.5f, 1.0f)));
-  Complete_Shade->run(act::seq(act::back_out(act::fade_to(0.2f, 200)), act::delay(0.3f), act::call([this] {
-                                 Play_Effect("View_Done_Particle.mp3");
-                                 for (eng::ParticleSystem* p : Winner_Bursts) p->restart();
-                                 const float waits[3] = {0.0f, 0.24f, 0.48f};
-                                 eng::Sprite* buttons[3] = {Complete_Level, Complete_Replay, Complete_Next};
-                                 for (int i = 0; i < 3; ++i) {
-                                   buttons[i]->run(act::seq(act::delay(waits[i]),
-                                                            act::call([] { Play_Effect("Button_Press.mp3"); }),
-                                                            act::back_out(act::scale_to(0.5f, Item_Scale))));
-                                 }
-                                 Touch_Enable();
-                               })));
+  Complete_Shade->run(act::seq(
+      act::back_out(act::fade_to(0.2f, 200)), act::delay(0.3f), act::call([this] {
+        Play_Effect("View_Done_Particle.mp3");
+        for (eng::ParticleSystem* p : Winner_Bursts) p->restart();
+        const float waits[3] = {0.0f, 0.24f, 0.48f};
+        eng::Sprite* buttons[3] = {Complete_Level, Complete_Replay, Complete_Next};
+        for (int i = 0; i < 3; ++i) {
+          buttons[i]->run(act::seq(act::delay(waits[i]), act::call([] { Play_Effect("Button_Press.mp3"); }),
+                                   act::back_out(act::scale_to(0.5f, Item_Scale))));
+        }
+        Touch_Enable();
+      })));
   Icon_Hide();
   BridgeClass::Hide_Banner_Box_Ad();
   Icon_Pos = {320.0f, 900.0f + Max_Gap_HEIGHT * 0.6f};
@@ -451,7 +456,8 @@ void Setting_Panel::Replace_Sceen() {
       break;
     default:
       Selected_Level = 0;
-      Go(InternetStatus::hasInternetConnection() ? "Loading_Screen" : "LevelScreen", eng::Transition::Fade, 0.5f);
+      Go(InternetStatus::hasInternetConnection() ? "Loading_Screen" : "LevelScreen", eng::Transition::Fade,
+         0.5f);
       break;
   }
 }
@@ -503,7 +509,8 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
   const eng::Vec2 hud = to_node(touch.location);
   const eng::Vec2 settings = Settings_Plate->to_node(touch.location);
   const eng::Vec2 complete = Complete_Plate->to_node(touch.location);
-  if (Settings_Btn->is_running_action() || Exit_Shade->is_running_action() || Settings_Shade->is_running_action())
+  if (Settings_Btn->is_running_action() || Exit_Shade->is_running_action() ||
+      Settings_Shade->is_running_action())
     return;
 
   auto bounce = [](float low, float high) {
@@ -519,7 +526,8 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
   };
 
   if (corner(Level_Btn)) {
-    Level_Btn->run(act::seq(bounce(Minus(Item_Scale, 0.1), Item_Scale), act::call([this] { Open_Exit_Popup(); })));
+    Level_Btn->run(
+        act::seq(bounce(Minus(Item_Scale, 0.1), Item_Scale), act::call([this] { Open_Exit_Popup(); })));
     Tap_Sound();
     Touch_Duration(0.3f);
   } else if (corner(Settings_Btn)) {

@@ -83,7 +83,8 @@ std::unique_ptr<FindTheDifferent> FindTheDifferent::create() {
   return layer;
 }
 
-const std::array<FindTheDifferent::Spot, FindTheDifferent::kDifferences>& FindTheDifferent::Spots(int picture) {
+const std::array<FindTheDifferent::Spot, FindTheDifferent::kDifferences>& FindTheDifferent::Spots(
+    int picture) {
   return picture == 2 ? kPicture_2 : kPicture_1;
 }
 
@@ -325,8 +326,9 @@ bool FindTheDifferent::onTouchesBegan(const eng::Touch& touch) {
       return true;
     }
     if (Inside(Hint_Button, Touch_Point)) {
-      Hint_Button->run(act::seq(act::scale_to(0.1f, static_cast<float>(static_cast<double>(Item_Scale) - 0.05)),
-                                act::scale_to(0.1f, Item_Scale)));
+      Hint_Button->run(
+          act::seq(act::scale_to(0.1f, static_cast<float>(static_cast<double>(Item_Scale) - 0.05)),
+                   act::scale_to(0.1f, Item_Scale)));
       APPLY_ITEM_FUNCTION_CALL();
       return true;
     }

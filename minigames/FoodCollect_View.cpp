@@ -140,7 +140,8 @@ void FoodCollect_View::Match_Foods_Action() {
   match->set_tag(1);
   Tool_Done_Particle(match->position());
   BridgeClass::Vibrate(20);
-  match->set_picture(Numbered("FCV_Food_Item_%d.png", Silhouette_Food[static_cast<std::size_t>(match_index)]));
+  match->set_picture(
+      Numbered("FCV_Food_Item_%d.png", Silhouette_Food[static_cast<std::size_t>(match_index)]));
 
   for (int i = 1; i <= 6; ++i)
     if (Food_Shadows[static_cast<std::size_t>(i)]->tag() != 1) return;

@@ -183,7 +183,9 @@ void MatchPuzzle_View::MP_NoClick(eng::MenuItem* /*sender*/) {
   Help_Button->set_opacity(255);
 }
 
-bool MatchPuzzle_View::Check_Pending() const { return is_scheduled("ObjectComplete") || is_scheduled("ScaleIN"); }
+bool MatchPuzzle_View::Check_Pending() const {
+  return is_scheduled("ObjectComplete") || is_scheduled("ScaleIN");
+}
 
 bool MatchPuzzle_View::onTouchesBegan(const eng::Touch& touch) {
   Touch_Point = to_node(touch.location);
@@ -274,7 +276,8 @@ void MatchPuzzle_View::View_Done() {
   Particle(this, {320.0f, 568.0f}, 0.2f, true, 6);
   // A fresh game with the next arrangement.
   run(act::seq(act::delay(1.0f), act::call([] {
-                 eng::Engine::get().stage().replace(Make_Scene("MatchPuzzle_View"), eng::Transition::Fade, 0.5f);
+                 eng::Engine::get().stage().replace(Make_Scene("MatchPuzzle_View"), eng::Transition::Fade,
+                                                    0.5f);
                })));
 }
 

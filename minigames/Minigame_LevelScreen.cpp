@@ -102,9 +102,9 @@ bool Minigame_LevelScreen::init() {
 
 void Minigame_LevelScreen::Level_Start_Effect() {
   for (int k = 0; k < 6; ++k) {
-    Minigame_Thumbs[static_cast<std::size_t>(k)]->run(
-        act::seq(act::delay(static_cast<float>(k) * 0.25f), act::show(),
-                 act::call([] { Play_Effect("Button_Scale.mp3"); }), act::back_out(act::scale_to(1.0f, Item_Scale))));
+    Minigame_Thumbs[static_cast<std::size_t>(k)]->run(act::seq(
+        act::delay(static_cast<float>(k) * 0.25f), act::show(),
+        act::call([] { Play_Effect("Button_Scale.mp3"); }), act::back_out(act::scale_to(1.0f, Item_Scale))));
   }
   schedule_once("Touch_Enable", 1.5f, [this] { Touch_Enable(); });
   schedule_once("Random_Effect", 1.5f, [this] { Random_Effect(); });
@@ -132,8 +132,8 @@ void Minigame_LevelScreen::Level_ThumbClick(eng::ImageButton* sender, eng::Touch
   }
   Select_Particle->set_position(sender->position() + eng::Vec2{0.0f, -100.0f});
   Select_Particle->restart();
-  sender->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale), act::delay(1.0f),
-                       act::call([this] { Replace_Scene(); })));
+  sender->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale),
+                       act::delay(1.0f), act::call([this] { Replace_Scene(); })));
 }
 
 void Minigame_LevelScreen::Replace_Scene() {
@@ -154,8 +154,8 @@ void Minigame_LevelScreen::Back_Button_Click(eng::MenuItem* sender) {
   Touch_Disable();
   Play_Effect("Tap_Button.mp3");
   eng::Node* button = sender ? static_cast<eng::Node*>(sender) : Back_Btn;
-  button->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale), act::delay(0.2f),
-                       act::call([this] { Go_To_Map(0.3f); })));
+  button->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale),
+                       act::delay(0.2f), act::call([this] { Go_To_Map(0.3f); })));
 }
 
 void Minigame_LevelScreen::onKeyReleased(int key) {

@@ -170,9 +170,8 @@ void MainScreen::Enter_Effect() {
 
   eng::Sprite* play = Play_Btn;
   play->run(act::seq(act::delay(1.5f), act::call([] { Play_Effect("Button_Scale.mp3"); }),
-                     act::scale_to(0.5f, 0.65f), act::call([play] {
-                       play->run(Pulse_Loop(1.0f, 0.6f, 0.65f));
-                     })));
+                     act::scale_to(0.5f, 0.65f),
+                     act::call([play] { play->run(Pulse_Loop(1.0f, 0.6f, 0.65f)); })));
 
   auto pop_in = [](eng::Sprite* button, float wait) {
     button->run(act::seq(act::delay(wait), act::call([] { Play_Effect("Button_Scale.mp3"); }),

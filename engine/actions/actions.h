@@ -45,18 +45,22 @@ ActionPtr call(std::function<void()> fn);  // may stop its node's actions or cha
 ActionPtr place(Vec2 p);
 ActionPtr show();
 ActionPtr hide();
-ActionPtr remove_self();   // leaves the tree now; the node is destroyed at the end of the step
+ActionPtr remove_self();    // leaves the tree now; the node is destroyed at the end of the step
 ActionPtr flip_x(bool on);  // flips a Sprite's picture; on other nodes it does nothing
 ActionPtr flip_y(bool on);
 
 // ---- composition -------------------------------------------------------------------------------
 ActionPtr sequence(std::vector<ActionPtr> steps);
 template <class... A>
-ActionPtr seq(A... a) { return sequence(std::vector<ActionPtr>{std::move(a)...}); }
+ActionPtr seq(A... a) {
+  return sequence(std::vector<ActionPtr>{std::move(a)...});
+}
 // Runs all at once; lasts as long as the longest.
 ActionPtr spawn(std::vector<ActionPtr> parts);
 template <class... A>
-ActionPtr together(A... a) { return spawn(std::vector<ActionPtr>{std::move(a)...}); }
+ActionPtr together(A... a) {
+  return spawn(std::vector<ActionPtr>{std::move(a)...});
+}
 // Counts iterations (does not multiply durations). kForever / (uint32)-1 repeats until stopped.
 // 0 times does nothing for one step. An iteration that takes no time (a repeated call-back) runs
 // once a step.
@@ -70,7 +74,8 @@ struct Frames {
 };
 // Builds frames from "%s%d.png" for i in [first, last] (or down from last to first when reverse),
 // skipping numbers whose file is not in the engine's resource search path.
-Frames numbered_frames(const std::string& prefix, int first, int last, float frame_time, bool reverse = false);
+Frames numbered_frames(const std::string& prefix, int first, int last, float frame_time,
+                       bool reverse = false);
 // Plays the frames once on a Sprite target; each frame sets the picture (and so the content
 // size). The sprite keeps the last frame. Empty frames: does nothing for 0 s.
 ActionPtr animate(const Frames& frames);
@@ -78,13 +83,13 @@ ActionPtr animate(const Frames& frames);
 // ---- easing ------------------------------------------------------------------------------------------
 enum class Ease {
   Linear,
-  In,         // t^rate
-  Out,        // t^(1/rate)
-  InOut,      // rate-based in-out
+  In,     // t^rate
+  Out,    // t^(1/rate)
+  InOut,  // rate-based in-out
   SineIn,
   SineOut,
   SineInOut,
-  BackIn,     // overshoot 1.70158
+  BackIn,  // overshoot 1.70158
   BackOut,
   BackInOut,
   BounceIn,

@@ -218,7 +218,8 @@ class Delay : public Interval {
 
 class ProgressTo : public Interval {
  public:
-  ProgressTo(float t, bool has_from, float from, float to) : Interval(t), has_from_(has_from), from_(from), to_(to) {}
+  ProgressTo(float t, bool has_from, float from, float to)
+      : Interval(t), has_from_(has_from), from_(from), to_(to) {}
   ActionPtr clone() const override { return std::make_shared<ProgressTo>(duration(), has_from_, from_, to_); }
 
  protected:
@@ -263,7 +264,11 @@ ActionPtr fade_out(float t) { return std::make_shared<FadeTo>(t, 0); }
 ActionPtr tint_to(float t, Color c) { return std::make_shared<TintTo>(t, c.r, c.g, c.b, false); }
 ActionPtr tint_by(float t, int dr, int dg, int db) { return std::make_shared<TintTo>(t, dr, dg, db, true); }
 ActionPtr delay(float t) { return std::make_shared<Delay>(t); }
-ActionPtr progress_to(float t, float percent) { return std::make_shared<ProgressTo>(t, false, 0.0f, percent); }
-ActionPtr progress_from_to(float t, float from, float to) { return std::make_shared<ProgressTo>(t, true, from, to); }
+ActionPtr progress_to(float t, float percent) {
+  return std::make_shared<ProgressTo>(t, false, 0.0f, percent);
+}
+ActionPtr progress_from_to(float t, float from, float to) {
+  return std::make_shared<ProgressTo>(t, true, from, to);
+}
 
 }  // namespace eng::act

@@ -15,7 +15,8 @@ namespace {
 class Animate : public Interval {
  public:
   explicit Animate(Frames frames)
-      : Interval(frames.frame_time > 0.0f ? frames.frame_time * static_cast<float>(frames.pictures.size()) : 0.0f),
+      : Interval(frames.frame_time > 0.0f ? frames.frame_time * static_cast<float>(frames.pictures.size())
+                                          : 0.0f),
         frames_(std::move(frames)) {}
   ActionPtr clone() const override { return std::make_shared<Animate>(frames_); }
 

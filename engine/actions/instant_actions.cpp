@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "engine/actions/actions.h"
-#include "engine/core/stage.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
+#include "engine/core/stage.h"
 #include "engine/platform/log.h"
 
 namespace eng::act {

@@ -27,14 +27,15 @@ struct TextStyle {
 
 struct DrawCmd {
   enum class Kind {
-    Triangles,    // vertices[first .. first+count) as triangles, textured by `texture` ("" = plain colour)
-    Text,         // a label: `text` in `style`, mapped onto the quad vertices[first .. first+6)
-    ClipPush,     // clip everything until ClipPop to `clip` (world/design units), intersected with the current clip
+    Triangles,  // vertices[first .. first+count) as triangles, textured by `texture` ("" = plain colour)
+    Text,       // a label: `text` in `style`, mapped onto the quad vertices[first .. first+6)
+    ClipPush,   // clip everything until ClipPop to `clip` (world/design units), intersected with the current
+                // clip
     ClipPop,
     MaskBegin,    // what follows until MaskContent is the stencil
     MaskContent,  // what follows until MaskEnd shows where the stencil alpha exceeds `alpha_threshold`
     MaskEnd,
-    Lines,        // vertices[first .. first+count) as pairs, `line_width` in design units
+    Lines,  // vertices[first .. first+count) as pairs, `line_width` in design units
   };
   Kind kind = Kind::Triangles;
   std::string texture;  // picture file name, or "@canvas:N" for a render target
@@ -53,7 +54,10 @@ class DrawList {
   std::vector<DrawVertex> vertices;
   std::vector<DrawCmd> cmds;
 
-  void clear() { vertices.clear(); cmds.clear(); }
+  void clear() {
+    vertices.clear();
+    cmds.clear();
+  }
   // Two triangles from four corners given in the order bottom-left, bottom-right, top-right, top-left.
   void add_quad(const std::string& texture, const DrawVertex corners[4], bool additive = false);
   void add(DrawCmd cmd) { cmds.push_back(std::move(cmd)); }

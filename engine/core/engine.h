@@ -36,7 +36,7 @@ struct EngineConfig {
   std::string settings_dir;                 // "" = in-memory settings
   std::vector<std::string> resource_paths;  // searched in order
   std::uint32_t seed = 1;
-  Size window_pixels{640.0f, 1136.0f};      // the screen size used for fitting
+  Size window_pixels{640.0f, 1136.0f};  // the screen size used for fitting
 };
 
 class Engine {

@@ -60,7 +60,8 @@ Node* Node::add_child(std::unique_ptr<Node> child, int z) {
 std::unique_ptr<Node> Node::detach() {
   if (!parent_) return nullptr;
   Node* p = parent_;
-  auto it = std::find_if(p->owned_.begin(), p->owned_.end(), [this](const auto& o) { return o.get() == this; });
+  auto it =
+      std::find_if(p->owned_.begin(), p->owned_.end(), [this](const auto& o) { return o.get() == this; });
   if (it == p->owned_.end()) return nullptr;
   std::unique_ptr<Node> self = std::move(*it);
   p->owned_.erase(it);
@@ -204,9 +205,7 @@ Vec2 Node::to_node(Vec2 world) const {
   return inv.apply(world);
 }
 
-Rect Node::bounding_box() const {
-  return to_parent().apply(Rect{0, 0, content_size_.w, content_size_.h});
-}
+Rect Node::bounding_box() const { return to_parent().apply(Rect{0, 0, content_size_.w, content_size_.h}); }
 
 Rect Node::world_box() const { return to_world().apply(Rect{0, 0, content_size_.w, content_size_.h}); }
 
@@ -235,7 +234,8 @@ void Node::schedule_once(const std::string& key, float delay, std::function<void
 }
 void Node::schedule_every(const std::string& key, float interval, RepeatCount repeats, float first_delay,
                           std::function<void(float)> fn) {
-  if (Engine::exists()) Engine::get().scheduler().every(this, key, interval, repeats, first_delay, std::move(fn));
+  if (Engine::exists())
+    Engine::get().scheduler().every(this, key, interval, repeats, first_delay, std::move(fn));
 }
 void Node::unschedule(const std::string& key) {
   if (Engine::exists()) Engine::get().scheduler().cancel(this, key);

@@ -1,9 +1,10 @@
 #include "engine/core/scheduler.h"
-#include "engine/core/stage.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/core/stage.h"
 
 namespace eng {
 
@@ -16,7 +17,7 @@ struct Scheduler::Impl {
   struct Timer {
     Node* owner = nullptr;
     std::string key;
-    double remaining = 0.0;  // time until the next call, counted only while the owner is active
+    double remaining = 0.0;   // time until the next call, counted only while the owner is active
     double since_call = 0.0;  // time since the last call (or since scheduling), handed to `every`
     float interval = 0.0f;
     RepeatCount repeats_left = 0;
@@ -82,7 +83,8 @@ struct Scheduler::Impl {
 
   void compact() {
     if (ticking) return;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->dead; }), timers.end());
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->dead; }),
+                 timers.end());
     updates.erase(std::remove_if(updates.begin(), updates.end(), [](const Update& u) { return u.dead; }),
                   updates.end());
   }
@@ -99,8 +101,8 @@ void Scheduler::once(Node* owner, const std::string& key, float delay, std::func
   t->once = std::move(fn);
 }
 
-void Scheduler::every(Node* owner, const std::string& key, float interval, RepeatCount repeats, float first_delay,
-                      std::function<void(float)> fn) {
+void Scheduler::every(Node* owner, const std::string& key, float interval, RepeatCount repeats,
+                      float first_delay, std::function<void(float)> fn) {
   if (!owner || !fn) return;
   if (impl_->find(owner, key)) return;
   Impl::Timer* t = impl_->add(owner, key);
@@ -115,7 +117,9 @@ void Scheduler::cancel(Node* owner, const std::string& key) {
   if (Impl::Timer* t = impl_->find(owner, key)) impl_->kill(t);
 }
 
-bool Scheduler::pending(const Node* owner, const std::string& key) const { return impl_->find(owner, key) != nullptr; }
+bool Scheduler::pending(const Node* owner, const std::string& key) const {
+  return impl_->find(owner, key) != nullptr;
+}
 
 void Scheduler::cancel_all(Node* owner) {
   auto it = impl_->by_owner.find(owner);
@@ -130,7 +134,8 @@ void Scheduler::cancel_all(Node* owner) {
 void Scheduler::set_update(Node* owner, bool on) {
   if (!owner) return;
   auto& ups = impl_->updates;
-  auto it = std::find_if(ups.begin(), ups.end(), [owner](const Impl::Update& u) { return !u.dead && u.owner == owner; });
+  auto it = std::find_if(ups.begin(), ups.end(),
+                         [owner](const Impl::Update& u) { return !u.dead && u.owner == owner; });
   if (on) {
     if (it == ups.end()) ups.push_back({owner, false, impl_->stamp()});
   } else if (it != ups.end()) {

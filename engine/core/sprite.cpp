@@ -9,8 +9,8 @@ namespace eng {
 
 namespace {
 
-void quad(DrawList& out, const std::string& texture, const Affine& world, Rect r, float u0, float v0, float u1,
-          float v1, Color c, std::uint8_t a, bool additive) {
+void quad(DrawList& out, const std::string& texture, const Affine& world, Rect r, float u0, float v0,
+          float u1, float v1, Color c, std::uint8_t a, bool additive) {
   // u0/v0 belong to the left/top edge of the picture; v = 0 is the top row.
   const Vec2 bl = world.apply(Vec2{r.min_x(), r.min_y()});
   const Vec2 br = world.apply(Vec2{r.max_x(), r.min_y()});

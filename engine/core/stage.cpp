@@ -13,11 +13,16 @@ namespace eng {
 
 const char* scene_op_name(SceneOp op) {
   switch (op) {
-    case SceneOp::Run: return "run";
-    case SceneOp::Replace: return "replace";
-    case SceneOp::Push: return "push";
-    case SceneOp::Pop: return "pop";
-    case SceneOp::End: return "end";
+    case SceneOp::Run:
+      return "run";
+    case SceneOp::Replace:
+      return "replace";
+    case SceneOp::Push:
+      return "push";
+    case SceneOp::Pop:
+      return "pop";
+    case SceneOp::End:
+      return "end";
   }
   return "?";
 }
@@ -310,7 +315,8 @@ void Stage::draw(DrawList& out) const {
       break;
     case Transition::FadeUpTiles:
       append(out, first_half ? old : in, 1.0f);
-      tiles(out, p, [](int, int j, int, int rows) { return static_cast<float>(j) / static_cast<float>(rows - 1); });
+      tiles(out, p,
+            [](int, int j, int, int rows) { return static_cast<float>(j) / static_cast<float>(rows - 1); });
       break;
   }
 }

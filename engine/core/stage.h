@@ -25,7 +25,7 @@ enum class Transition {
   TileFadeBottomLeft,  // tiles fade out from the bottom-left corner
   FadeUpTiles,         // rows of tiles fade upwards
   CrossFade,
-  FlipX,               // horizontal flip
+  FlipX,  // horizontal flip
 };
 
 enum class SceneOp { Run, Replace, Push, Pop, End };

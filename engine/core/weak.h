@@ -30,14 +30,18 @@ class Weak {
     ptr_ = p;
     token_ = p ? p->lifetime().token() : std::weak_ptr<char>();
   }
-  Weak& operator=(T* p) { reset(p); return *this; }
+  Weak& operator=(T* p) {
+    reset(p);
+    return *this;
+  }
   T* get() const { return token_.expired() ? nullptr : ptr_; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool expired() const { return token_.expired(); }
 
  private:
-  template <class U> friend class Weak;
+  template <class U>
+  friend class Weak;
   T* ptr_ = nullptr;
   std::weak_ptr<char> token_;
 };

@@ -81,7 +81,8 @@ struct Input::Impl {
       if (it == rank.end()) continue;
       found.push_back({it->second, id});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<ListenerId> ids;
     ids.reserve(found.size());
     for (auto& f : found) ids.push_back(f.second);
@@ -143,10 +144,18 @@ struct Input::Impl {
       // Copy the handler: the call may remove its own listener.
       std::function<void(const std::vector<Touch>&)> fn;
       switch (ph) {
-        case Phase::Began: fn = l->all.began; break;
-        case Phase::Moved: fn = l->all.moved; break;
-        case Phase::Ended: fn = l->all.ended; break;
-        case Phase::Cancelled: fn = l->all.cancelled; break;
+        case Phase::Began:
+          fn = l->all.began;
+          break;
+        case Phase::Moved:
+          fn = l->all.moved;
+          break;
+        case Phase::Ended:
+          fn = l->all.ended;
+          break;
+        case Phase::Cancelled:
+          fn = l->all.cancelled;
+          break;
       }
       if (fn) fn(one);
     }
@@ -196,7 +205,8 @@ struct Input::Impl {
                      : e.type == Event::Type::Up ? Phase::Ended
                                                  : Phase::Cancelled;
     const bool finished = ph != Phase::Moved;
-    if (self.on_touch) self.on_touch(ph == Phase::Moved ? "moved" : ph == Phase::Ended ? "ended" : "cancelled", t);
+    if (self.on_touch)
+      self.on_touch(ph == Phase::Moved ? "moved" : ph == Phase::Ended ? "ended" : "cancelled", t);
 
     if (st.held) {
       // Intercepting ancestors look first; one may take the touch over.
@@ -228,8 +238,9 @@ struct Input::Impl {
     for (ListenerId id : claimers) {
       Listener* l = live(id, top);
       if (!l) continue;
-      std::function<void(const Touch&)> fn =
-          ph == Phase::Moved ? l->one.moved : ph == Phase::Ended ? l->one.ended : l->one.cancelled;
+      std::function<void(const Touch&)> fn = ph == Phase::Moved   ? l->one.moved
+                                             : ph == Phase::Ended ? l->one.ended
+                                                                  : l->one.cancelled;
       if (fn) fn(t);
     }
     to_all(ph, t, top, nullptr);
@@ -344,8 +355,10 @@ void Input::take_over(Widget* by, const Touch& t) {
   std::vector<Weak<Widget>> keep;
   bool past = false;
   for (auto& w : st.watchers) {
-    if (w.get() == by) past = true;
-    else if (past) keep.push_back(w);
+    if (w.get() == by)
+      past = true;
+    else if (past)
+      keep.push_back(w);
   }
   st.watchers = std::move(keep);
   if (old) old->on_touch_cancelled(st.touch);

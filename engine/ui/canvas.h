@@ -8,8 +8,8 @@
 // make() gives a canvas the size of the visible window (the design size), anchor (0.5, 0.5),
 // placed at the window centre: a point drawn at window coordinates (x, y) then shows under the
 // window point (x, y). The lists handed to Backend::draw_into_canvas are in canvas units with the
-// origin at the canvas's lower-left corner, which for such a canvas are window coordinates. It starts fully transparent and is shown as one quad with the
-// texture "@canvas:N".
+// origin at the canvas's lower-left corner, which for such a canvas are window coordinates. It starts fully
+// transparent and is shown as one quad with the texture "@canvas:N".
 //
 // Everything baked in is remembered, so the canvas can rebuild its picture if the platform loses
 // its render targets (rebuild(), or rebuild_all() for every live canvas).

@@ -41,8 +41,9 @@ bool MenuItem::hit(Vec2 world) const {
 void MenuItem::draw_self(DrawList& out, const Affine& world, std::uint8_t opacity, Color color) const {
   const bool show_pressed = pressed_ && !pressed_picture_.empty();
   const Size s = content_size();
-  ui::draw_picture(out, show_pressed ? pressed_picture_ : normal_, show_pressed ? pressed_missing_ : normal_missing_,
-                   world, Rect{0, 0, s.w, s.h}, Rect{0, 0, 1, 1}, color, opacity);
+  ui::draw_picture(out, show_pressed ? pressed_picture_ : normal_,
+                   show_pressed ? pressed_missing_ : normal_missing_, world, Rect{0, 0, s.w, s.h},
+                   Rect{0, 0, 1, 1}, color, opacity);
 }
 
 Menu::Menu() = default;

@@ -30,14 +30,23 @@ std::optional<std::string> base64_decode(const std::string& text) {
   bool padding = false;
   for (char ch : text) {
     int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+' || ch == '-') v = 62;
-    else if (ch == '/' || ch == '_') v = 63;
-    else if (ch == '=') { padding = true; continue; }
-    else if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
-    else return std::nullopt;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+' || ch == '-')
+      v = 62;
+    else if (ch == '/' || ch == '_')
+      v = 63;
+    else if (ch == '=') {
+      padding = true;
+      continue;
+    } else if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t')
+      continue;
+    else
+      return std::nullopt;
     if (padding) return std::nullopt;  // data after the padding
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
@@ -57,7 +66,8 @@ std::string base64_encode(const std::string& bytes) {
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
     const std::uint32_t n = (static_cast<std::uint8_t>(bytes[i]) << 16) |
-                            (static_cast<std::uint8_t>(bytes[i + 1]) << 8) | static_cast<std::uint8_t>(bytes[i + 2]);
+                            (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
+                            static_cast<std::uint8_t>(bytes[i + 2]);
     out += kAlphabet[(n >> 18) & 63];
     out += kAlphabet[(n >> 12) & 63];
     out += kAlphabet[(n >> 6) & 63];
@@ -90,8 +100,14 @@ std::optional<std::string> inflate_bytes(const std::string& data) {
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) break;
     out.append(buf, sizeof buf - zs.avail_out);
-    if (out.size() > kLimit) { rc = Z_MEM_ERROR; break; }
-    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) { rc = Z_DATA_ERROR; break; }  // truncated
+    if (out.size() > kLimit) {
+      rc = Z_MEM_ERROR;
+      break;
+    }
+    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
+      rc = Z_DATA_ERROR;
+      break;
+    }  // truncated
   }
   inflateEnd(&zs);
   if (rc != Z_STREAM_END) return std::nullopt;
@@ -147,20 +163,26 @@ std::optional<ParticleConfig> parse_particle_config(const std::string& source, s
   }
   const tinyxml2::XMLElement* root = doc.RootElement();
   const tinyxml2::XMLElement* dict = nullptr;
-  if (root && std::string(root->Name()) == "plist") dict = root->FirstChildElement("dict");
-  else if (root && std::string(root->Name()) == "dict") dict = root;
+  if (root && std::string(root->Name()) == "plist")
+    dict = root->FirstChildElement("dict");
+  else if (root && std::string(root->Name()) == "dict")
+    dict = root;
   if (!dict) return fail("no <plist><dict>");
 
   Values values;
   for (const tinyxml2::XMLElement* e = dict->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (std::string(e->Name()) != "key") return fail(std::string("<") + e->Name() + "> where a <key> belongs");
+    if (std::string(e->Name()) != "key")
+      return fail(std::string("<") + e->Name() + "> where a <key> belongs");
     const char* key = e->GetText();
     const tinyxml2::XMLElement* value = e->NextSiblingElement();
     if (!key || !value) return fail("a key without a value");
     const std::string kind = value->Name();
-    if (kind == "true") values[key] = "1";
-    else if (kind == "false") values[key] = "0";
-    else if (kind == "real" || kind == "integer" || kind == "string") values[key] = value->GetText() ? value->GetText() : "";
+    if (kind == "true")
+      values[key] = "1";
+    else if (kind == "false")
+      values[key] = "0";
+    else if (kind == "real" || kind == "integer" || kind == "string")
+      values[key] = value->GetText() ? value->GetText() : "";
     // Arrays, dates and nested dicts are not part of a particle definition; skip them.
     e = value;
   }
@@ -172,9 +194,15 @@ std::optional<ParticleConfig> parse_particle_config(const std::string& source, s
   if (c.duration < 0.0f) c.duration = -1.0f;
   c.emitter = integer(values, "emitterType", 0) == 1 ? EmitterKind::Radial : EmitterKind::Gravity;
   switch (integer(values, "positionType", 0)) {
-    case 1: c.position_type = ParticlePositionType::Relative; break;
-    case 2: c.position_type = ParticlePositionType::Grouped; break;
-    default: c.position_type = ParticlePositionType::Free; break;
+    case 1:
+      c.position_type = ParticlePositionType::Relative;
+      break;
+    case 2:
+      c.position_type = ParticlePositionType::Grouped;
+      break;
+    default:
+      c.position_type = ParticlePositionType::Free;
+      break;
   }
   c.emission_rate = num(values, "emissionRate", -1.0f);
   c.life = std::max(0.0f, num(values, "particleLifespan", 1.0f));
@@ -190,7 +218,8 @@ std::optional<ParticleConfig> parse_particle_config(const std::string& source, s
   c.end_color = color(values, "finishColor", ColorF{});
   c.end_color_var = color(values, "finishColorVariance", ColorF{0, 0, 0, 0});
   c.source_position = {num(values, "sourcePositionx", 0.0f), num(values, "sourcePositiony", 0.0f)};
-  c.source_position_var = {num(values, "sourcePositionVariancex", 0.0f), num(values, "sourcePositionVariancey", 0.0f)};
+  c.source_position_var = {num(values, "sourcePositionVariancex", 0.0f),
+                           num(values, "sourcePositionVariancey", 0.0f)};
   c.rotation_start = num(values, "rotationStart", 0.0f);
   c.rotation_start_var = num(values, "rotationStartVariance", 0.0f);
   c.rotation_end = num(values, "rotationEnd", 0.0f);
@@ -237,7 +266,8 @@ std::string write_particle_config(const ParticleConfig& c) {
     real((prefix + "Alpha").c_str(), v.a);
   };
   o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
        "<plist version=\"1.0\">\n  <dict>\n";
   real("angle", c.angle);
   real("angleVariance", c.angle_var);
@@ -310,7 +340,8 @@ std::string resolve_texture(const ParticleConfig& c, const std::string& file) {
   }
   if (c.texture_data.empty()) return c.texture_file;  // missing: drawn as a placeholder
   auto bytes = base64_decode(c.texture_data);
-  if (bytes && bytes->size() >= 2 && static_cast<unsigned char>((*bytes)[0]) != 0x89) bytes = inflate_bytes(*bytes);
+  if (bytes && bytes->size() >= 2 && static_cast<unsigned char>((*bytes)[0]) != 0x89)
+    bytes = inflate_bytes(*bytes);
   static const std::string kPng("\x89PNG\r\n\x1a\n", 8);
   if (!bytes || bytes->compare(0, kPng.size(), kPng) != 0) {
     log_once("engine", "particle file \"" + file + "\" has an unreadable embedded texture");
@@ -355,8 +386,8 @@ std::unique_ptr<ParticleSystem> ParticleSystem::make(const std::string& file) {
   }
   if (!c) {
     // Once per file: bursts are made afresh for every finished step.
-    log_once("engine",
-             "particle file \"" + file + "\" " + (source ? "is broken: " : "") + why + "; the effect stays empty");
+    log_once("engine", "particle file \"" + file + "\" " + (source ? "is broken: " : "") + why +
+                           "; the effect stays empty");
     ParticleConfig empty;
     empty.duration = 0.0f;
     p->config_ = empty;
@@ -420,14 +451,23 @@ void ParticleSystem::emit_one() {
   p.pos = {c.source_position_var.x * rnd(), c.source_position_var.y * rnd()};
   const Vec2 emitter_point{anchor().x * content_size().w, anchor().y * content_size().h};
   switch (c.position_type) {
-    case ParticlePositionType::Free: p.origin = to_world(emitter_point); break;
-    case ParticlePositionType::Relative: p.origin = position(); break;
-    case ParticlePositionType::Grouped: p.origin = emitter_point; break;
+    case ParticlePositionType::Free:
+      p.origin = to_world(emitter_point);
+      break;
+    case ParticlePositionType::Relative:
+      p.origin = position();
+      break;
+    case ParticlePositionType::Grouped:
+      p.origin = emitter_point;
+      break;
   }
-  const ColorF s{clamp01(c.start_color.r + c.start_color_var.r * rnd()), clamp01(c.start_color.g + c.start_color_var.g * rnd()),
-                 clamp01(c.start_color.b + c.start_color_var.b * rnd()), clamp01(c.start_color.a + c.start_color_var.a * rnd())};
-  const ColorF e{clamp01(c.end_color.r + c.end_color_var.r * rnd()), clamp01(c.end_color.g + c.end_color_var.g * rnd()),
-                 clamp01(c.end_color.b + c.end_color_var.b * rnd()), clamp01(c.end_color.a + c.end_color_var.a * rnd())};
+  const ColorF s{clamp01(c.start_color.r + c.start_color_var.r * rnd()),
+                 clamp01(c.start_color.g + c.start_color_var.g * rnd()),
+                 clamp01(c.start_color.b + c.start_color_var.b * rnd()),
+                 clamp01(c.start_color.a + c.start_color_var.a * rnd())};
+  const ColorF e{
+      clamp01(c.end_color.r + c.end_color_var.r * rnd()), clamp01(c.end_color.g + c.end_color_var.g * rnd()),
+      clamp01(c.end_color.b + c.end_color_var.b * rnd()), clamp01(c.end_color.a + c.end_color_var.a * rnd())};
   p.color = s;
   p.delta_color = {(e.r - s.r) / p.life, (e.g - s.g) / p.life, (e.b - s.b) / p.life, (e.a - s.a) / p.life};
   p.size = std::max(0.0f, c.start_size + c.start_size_var * rnd());
@@ -459,8 +499,8 @@ void ParticleSystem::update(float dt) {
   const auto max = static_cast<std::size_t>(config_.max_particles);
   if (active_ && max > 0) {
     const float rate = config_.emission_rate >= 0.0f ? config_.emission_rate
-                       : config_.life > 0.0f        ? static_cast<float>(max) / config_.life
-                                                    : static_cast<float>(max) / kStep;
+                       : config_.life > 0.0f         ? static_cast<float>(max) / config_.life
+                                                     : static_cast<float>(max) / kStep;
     if (rate > 0.0f) {
       const float every = 1.0f / rate;
       emit_counter_ += dt;
@@ -513,9 +553,12 @@ Vec2 centre(const ParticleSystem::Particle& p, ParticlePositionType type, const 
             const Affine& parent_world) {
   const Vec2 offset{world.a * p.pos.x + world.c * p.pos.y, world.b * p.pos.x + world.d * p.pos.y};
   switch (type) {
-    case ParticlePositionType::Free: return p.origin + offset;
-    case ParticlePositionType::Relative: return parent_world.apply(p.origin) + offset;
-    case ParticlePositionType::Grouped: break;
+    case ParticlePositionType::Free:
+      return p.origin + offset;
+    case ParticlePositionType::Relative:
+      return parent_world.apply(p.origin) + offset;
+    case ParticlePositionType::Grouped:
+      break;
   }
   return world.apply(p.origin + p.pos);
 }
@@ -530,7 +573,8 @@ Vec2 ParticleSystem::particle_world_position(const Particle& p) const {
 
 void ParticleSystem::draw_self(DrawList& out, const Affine& world, std::uint8_t opacity, Color color) const {
   if (particles_.empty()) return;
-  const Affine pw = config_.position_type == ParticlePositionType::Relative ? parent_world() : Affine::identity();
+  const Affine pw =
+      config_.position_type == ParticlePositionType::Relative ? parent_world() : Affine::identity();
   const bool additive = config_.additive();
   for (const Particle& p : particles_) {
     if (p.size <= 0.0f) continue;

@@ -38,49 +38,49 @@ enum class ParticlePositionType { Free = 0, Relative = 1, Grouped = 2 };
 
 // The contents of a particle definition file. Field comments give the file's key names.
 struct ParticleConfig {
-  int max_particles = 0;            // maxParticles
-  float duration = -1.0f;           // duration (-1 = forever)
-  EmitterKind emitter = EmitterKind::Gravity;  // emitterType
+  int max_particles = 0;                                            // maxParticles
+  float duration = -1.0f;                                           // duration (-1 = forever)
+  EmitterKind emitter = EmitterKind::Gravity;                       // emitterType
   ParticlePositionType position_type = ParticlePositionType::Free;  // positionType
-  float emission_rate = -1.0f;      // emissionRate; < 0 = maxParticles / particleLifespan
-  float life = 1.0f;                // particleLifespan
-  float life_var = 0.0f;            // particleLifespanVariance
-  float angle = 0.0f;               // angle
-  float angle_var = 0.0f;           // angleVariance
-  float start_size = 10.0f;         // startParticleSize
-  float start_size_var = 0.0f;      // startParticleSizeVariance
-  float end_size = -1.0f;           // finishParticleSize (-1 = same as start)
-  float end_size_var = 0.0f;        // finishParticleSizeVariance
-  ColorF start_color;               // startColorRed/Green/Blue/Alpha
+  float emission_rate = -1.0f;         // emissionRate; < 0 = maxParticles / particleLifespan
+  float life = 1.0f;                   // particleLifespan
+  float life_var = 0.0f;               // particleLifespanVariance
+  float angle = 0.0f;                  // angle
+  float angle_var = 0.0f;              // angleVariance
+  float start_size = 10.0f;            // startParticleSize
+  float start_size_var = 0.0f;         // startParticleSizeVariance
+  float end_size = -1.0f;              // finishParticleSize (-1 = same as start)
+  float end_size_var = 0.0f;           // finishParticleSizeVariance
+  ColorF start_color;                  // startColorRed/Green/Blue/Alpha
   ColorF start_color_var{0, 0, 0, 0};  // startColorVarianceRed/...
-  ColorF end_color;                 // finishColorRed/...
+  ColorF end_color;                    // finishColorRed/...
   ColorF end_color_var{0, 0, 0, 0};    // finishColorVarianceRed/...
-  Vec2 source_position;             // sourcePositionx/y (kept, not used: the node places the emitter)
-  Vec2 source_position_var;         // sourcePositionVariancex/y
-  float rotation_start = 0.0f;      // rotationStart (degrees, clockwise on screen)
-  float rotation_start_var = 0.0f;  // rotationStartVariance
-  float rotation_end = 0.0f;        // rotationEnd
-  float rotation_end_var = 0.0f;    // rotationEndVariance
+  Vec2 source_position;                // sourcePositionx/y (kept, not used: the node places the emitter)
+  Vec2 source_position_var;            // sourcePositionVariancex/y
+  float rotation_start = 0.0f;         // rotationStart (degrees, clockwise on screen)
+  float rotation_start_var = 0.0f;     // rotationStartVariance
+  float rotation_end = 0.0f;           // rotationEnd
+  float rotation_end_var = 0.0f;       // rotationEndVariance
   // Gravity emitters.
-  Vec2 gravity;                     // gravityx/y
-  float speed = 0.0f;               // speed
-  float speed_var = 0.0f;           // speedVariance
-  float radial_accel = 0.0f;        // radialAcceleration
-  float radial_accel_var = 0.0f;    // radialAccelVariance
-  float tangential_accel = 0.0f;    // tangentialAcceleration
+  Vec2 gravity;                       // gravityx/y
+  float speed = 0.0f;                 // speed
+  float speed_var = 0.0f;             // speedVariance
+  float radial_accel = 0.0f;          // radialAcceleration
+  float radial_accel_var = 0.0f;      // radialAccelVariance
+  float tangential_accel = 0.0f;      // tangentialAcceleration
   float tangential_accel_var = 0.0f;  // tangentialAccelVariance
   // Radial emitters: particles circle the emitter from maxRadius in towards minRadius.
-  float max_radius = 0.0f;          // maxRadius
-  float max_radius_var = 0.0f;      // maxRadiusVariance
-  float min_radius = 0.0f;          // minRadius
-  float min_radius_var = 0.0f;      // minRadiusVariance
-  float rotate_per_second = 0.0f;   // rotatePerSecond
+  float max_radius = 0.0f;             // maxRadius
+  float max_radius_var = 0.0f;         // maxRadiusVariance
+  float min_radius = 0.0f;             // minRadius
+  float min_radius_var = 0.0f;         // minRadiusVariance
+  float rotate_per_second = 0.0f;      // rotatePerSecond
   float rotate_per_second_var = 0.0f;  // rotatePerSecondVariance
   // Blending (GL blend factor numbers as the editors write them).
-  int blend_src = 770;              // blendFuncSource (770 = source alpha)
-  int blend_dst = 771;              // blendFuncDestination (771 = one minus source alpha, 1 = one)
-  std::string texture_file;         // textureFileName
-  std::string texture_data;         // textureImageData (base64)
+  int blend_src = 770;       // blendFuncSource (770 = source alpha)
+  int blend_dst = 771;       // blendFuncDestination (771 = one minus source alpha, 1 = one)
+  std::string texture_file;  // textureFileName
+  std::string texture_data;  // textureImageData (base64)
 
   // Additive when the destination factor is "one".
   bool additive() const { return blend_dst == 1; }
@@ -134,9 +134,9 @@ class ParticleSystem : public Node {
   void set_additive(bool on) { config_.blend_dst = on ? 1 : 771; }
 
   struct Particle {
-    Vec2 pos;        // offset from where it was emitted, in emitter space
-    Vec2 origin;     // Free: world point of emission; Relative: point in the parent's space
-    Vec2 dir;        // gravity: velocity (units / s)
+    Vec2 pos;     // offset from where it was emitted, in emitter space
+    Vec2 origin;  // Free: world point of emission; Relative: point in the parent's space
+    Vec2 dir;     // gravity: velocity (units / s)
     float radial_accel = 0, tangential_accel = 0;
     float angle = 0, radius = 0, delta_radius = 0, degrees_per_second = 0;  // radial
     ColorF color, delta_color;

@@ -42,8 +42,8 @@ void quad(DrawList& out, const std::string& texture, const Affine& world, Rect r
 
 }  // namespace
 
-void draw_picture(DrawList& out, const std::string& name, bool missing, const Affine& world, Rect local, Rect frac,
-                  Color color, std::uint8_t alpha, bool additive) {
+void draw_picture(DrawList& out, const std::string& name, bool missing, const Affine& world, Rect local,
+                  Rect frac, Color color, std::uint8_t alpha, bool additive) {
   if (name.empty() || local.size.w <= 0.0f || local.size.h <= 0.0f) return;
   if (!missing) {
     quad(out, name, world, local, frac, color, alpha, additive);

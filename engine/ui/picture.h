@@ -20,8 +20,8 @@ PictureInfo look_up_picture(const std::string& name);
 
 // Draws the part `frac` (fractions of the picture, origin bottom-left) of a picture onto `local`
 // (node space). A missing picture draws the placeholder checker instead.
-void draw_picture(DrawList& out, const std::string& name, bool missing, const Affine& world, Rect local, Rect frac,
-                  Color color, std::uint8_t alpha, bool additive = false);
+void draw_picture(DrawList& out, const std::string& name, bool missing, const Affine& world, Rect local,
+                  Rect frac, Color color, std::uint8_t alpha, bool additive = false);
 
 // Colour times tint, per channel.
 Color modulate(Color a, Color b);

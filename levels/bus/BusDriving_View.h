@@ -19,10 +19,10 @@ class BusDriving_View : public Activity_Scene {
  public:
   static constexpr int kRoadTiles = 4;
   static constexpr float kTileHeight = 1700.0f;
-  static constexpr float kFrameSpeed = 12.0f;   // road and cars, units per frame
-  static constexpr float kCarEvery = 2.5f;      // seconds between cars
-  static constexpr float kBarPerCar = 5.0f;     // percent
-  static constexpr float kLaneSwitch = 10.0f;   // finger distance from the lane that switches it
+  static constexpr float kFrameSpeed = 12.0f;  // road and cars, units per frame
+  static constexpr float kCarEvery = 2.5f;     // seconds between cars
+  static constexpr float kBarPerCar = 5.0f;    // percent
+  static constexpr float kLaneSwitch = 10.0f;  // finger distance from the lane that switches it
   // Lane_Positions[1] is the left lane, [2] the right one ([0] unused).
   static constexpr eng::Vec2 Lane_Positions[3] = {{0, 0}, {224, 185}, {425, 185}};
 

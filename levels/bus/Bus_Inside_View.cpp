@@ -131,11 +131,11 @@ void Bus_Inside_View::Tool_Entry_Exit() {
     case kDone:
       Progress_Entry_Exit();
       Play_Effect("Tool_Exit.mp3");
-      Web_Brush->run(act::seq(act::back_in(act::move_by(0.75f, kDown)), act::hide(), act::delay(0.5f),
-                              act::call([this] {
-                                Touch_Enable();
-                                Schedule_View_Done(1.0f);
-                              })));
+      Web_Brush->run(
+          act::seq(act::back_in(act::move_by(0.75f, kDown)), act::hide(), act::delay(0.5f), act::call([this] {
+                     Touch_Enable();
+                     Schedule_View_Done(1.0f);
+                   })));
       break;
     default:
       break;
@@ -153,10 +153,14 @@ Sprite* Bus_Inside_View::First_Unset(Sprite* const* sprites, int count) const {
 Sprite* Bus_Inside_View::Step_Tool(int step) {
   switch (step) {
     // The carried piece of trash flies back to where it lay.
-    case kTrash: return Trash_Items[static_cast<std::size_t>(std::clamp(Trash_Pick, 1, kTrashCount) - 1)];
-    case kCloth: return Cloth_Tool;
-    case kBrush: return Web_Brush;
-    default: return nullptr;
+    case kTrash:
+      return Trash_Items[static_cast<std::size_t>(std::clamp(Trash_Pick, 1, kTrashCount) - 1)];
+    case kCloth:
+      return Cloth_Tool;
+    case kBrush:
+      return Web_Brush;
+    default:
+      return nullptr;
   }
 }
 
@@ -188,9 +192,14 @@ void Bus_Inside_View::Tap_Indication() {
       target = Dustbin;
       offset = {0, 180};
       break;
-    case kCloth: target = First_Unset(Dirt_Spots.data(), kDirtCount); break;
-    case kBrush: target = First_Unset(Spider_Webs.data(), kWebCount); break;
-    default: break;
+    case kCloth:
+      target = First_Unset(Dirt_Spots.data(), kDirtCount);
+      break;
+    case kBrush:
+      target = First_Unset(Spider_Webs.data(), kWebCount);
+      break;
+    default:
+      break;
   }
   if (target) hand->Arrow1Indi(target->position() + offset, 0.0f, 0.5f, 180.0f, -1, false);
 }
@@ -242,10 +251,17 @@ void Bus_Inside_View::ToolAnimation() {
 
 void Bus_Inside_View::Tool_Moved(Vec2 /*at*/) {
   switch (Step_CNT) {
-    case kTrash: Dustbin_Action(); break;
-    case kCloth: Towel_Action(); break;
-    case kBrush: Mob_Action(); break;
-    default: break;
+    case kTrash:
+      Dustbin_Action();
+      break;
+    case kCloth:
+      Towel_Action();
+      break;
+    case kBrush:
+      Mob_Action();
+      break;
+    default:
+      break;
   }
 }
 
@@ -260,8 +276,8 @@ void Bus_Inside_View::Dustbin_Action() {
   in_bin->set_tag(1);
   Trash_Items[static_cast<std::size_t>(pick - 1)]->set_tag(1);
   // The held piece drops into the mouth; its copy inside the bin falls to the bottom.
-  Tool_Cursor->run(act::seq(act::together(act::rotate_to(0.3f, 0.0f), act::jump_to(0.3f, {329, 154}, 0.0f, 1)),
-                            act::hide()));
+  Tool_Cursor->run(act::seq(
+      act::together(act::rotate_to(0.3f, 0.0f), act::jump_to(0.3f, {329, 154}, 0.0f, 1)), act::hide()));
   in_bin->run(act::seq(act::delay(0.3f), act::show(), act::call([] { Play_Effect("Trash_Object.mp3"); }),
                        act::together(act::rotate_by(0.3f, 360.0f), act::move_to(0.3f, {175, 200})),
                        act::call([this] {

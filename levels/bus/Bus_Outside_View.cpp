@@ -123,7 +123,8 @@ void Bus_Outside_View::Enter_Effect() {
   for (Sprite* cloud : Clouds) {
     const float across = static_cast<float>(random.uniform_int(30, 50));
     const float back_y = static_cast<float>(random.uniform_int(880, 980));
-    cloud->run(act::forever(act::seq(act::move_to(across, {1500.0f, cloud->y()}), act::place({-300.0f, back_y}))));
+    cloud->run(
+        act::forever(act::seq(act::move_to(across, {1500.0f, cloud->y()}), act::place({-300.0f, back_y}))));
   }
   Window_Glass->run(act::seq(
       act::repeat(act::seq(act::scale_to(0.1f, Item_Scale - 0.05f), act::scale_to(0.1f, Item_Scale)), 3),
@@ -140,7 +141,8 @@ void Bus_Outside_View::Glass_Break() {
     const float d1 = random.uniform_float(0.3f, 0.5f);
     const float d2 = random.uniform_float(0.3f, 0.5f);
     const float rest = static_cast<float>(random.uniform_int(1, 3));
-    piece->run(act::seq(act::scale_to(d1, Item_Scale - 0.05f), act::scale_to(d2, Item_Scale), act::delay(rest)));
+    piece->run(
+        act::seq(act::scale_to(d1, Item_Scale - 0.05f), act::scale_to(d2, Item_Scale), act::delay(rest)));
   }
 }
 
@@ -203,11 +205,16 @@ Sprite* Bus_Outside_View::First_Unset(Sprite* const* sprites, int count) const {
 
 Sprite* Bus_Outside_View::Step_Tool(int step) {
   switch (step) {
-    case kTowel: return Towel_Tool;
-    case kNewGlass: return Glass_Tool;
-    case kSponge: return Sponge_Tool;
-    case kPipe: return Pipe_Tool;
-    default: return nullptr;
+    case kTowel:
+      return Towel_Tool;
+    case kNewGlass:
+      return Glass_Tool;
+    case kSponge:
+      return Sponge_Tool;
+    case kPipe:
+      return Pipe_Tool;
+    default:
+      return nullptr;
   }
 }
 
@@ -250,10 +257,13 @@ void Bus_Outside_View::Tap_Indication() {
 
 Vec2 Bus_Outside_View::Cursor_Anchor(int step) {
   switch (step) {
-    case kSponge: return {0.5f, 0.0f};
+    case kSponge:
+      return {0.5f, 0.0f};
     // The pipe is held by its nozzle end.
-    case kPipe: return {0.14f, 0.17f};
-    default: return {0.5f, 0.5f};
+    case kPipe:
+      return {0.14f, 0.17f};
+    default:
+      return {0.5f, 0.5f};
   }
 }
 
@@ -283,7 +293,8 @@ void Bus_Outside_View::Scene_Touch_Began(Vec2 at) {
   };
   if (Step_CNT == kTowel && Towel_Tool->visible() && Hit(Towel_Tool, at)) {
     pick_up(Towel_Tool, "BOSCV_Towel.png", true);
-  } else if (Step_CNT == kNewGlass && Glass_Tool->visible() && Glass_Tool->tag() == -1 && Hit(Glass_Tool, at)) {
+  } else if (Step_CNT == kNewGlass && Glass_Tool->visible() && Glass_Tool->tag() == -1 &&
+             Hit(Glass_Tool, at)) {
     pick_up(Glass_Tool, "BOSCV_FullGlass.png", false);
   } else if (Step_CNT == kSponge && Sponge_Tool->visible() && Hit(Sponge_Tool, at)) {
     pick_up(Sponge_Tool, "BOSCV_Sponge.png", true);
@@ -310,11 +321,20 @@ void Bus_Outside_View::Piece_Touched(Sprite* piece) {
 
 void Bus_Outside_View::Tool_Moved(Vec2 /*at*/) {
   switch (Step_CNT) {
-    case kTowel: Towel_Action(); break;
-    case kNewGlass: GlassSet_Action(); break;
-    case kSponge: Sponge_Action(); break;
-    case kPipe: WaterPipe_Action(); break;
-    default: break;
+    case kTowel:
+      Towel_Action();
+      break;
+    case kNewGlass:
+      GlassSet_Action();
+      break;
+    case kSponge:
+      Sponge_Action();
+      break;
+    case kPipe:
+      WaterPipe_Action();
+      break;
+    default:
+      break;
   }
 }
 
@@ -380,7 +400,8 @@ void Bus_Outside_View::WaterPipe_Action() {
   // The water leaves the nozzle at the lower-left end of the held pipe.
   const Rect box = Tool_Cursor->bounding_box();
   const Rect nozzle{box.min_x(), box.min_y(), 50.0f, 50.0f};
-  if (Bus_Foam->tag() == kFoamFull && Bus_Foam->opacity() > 0 && nozzle.intersects(Bus_Foam->bounding_box())) {
+  if (Bus_Foam->tag() == kFoamFull && Bus_Foam->opacity() > 0 &&
+      nozzle.intersects(Bus_Foam->bounding_box())) {
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
     Rub_Overlay(*this, Bus_Foam, -kFoamPerRub, kFoamBarPerRub, kFoamRinsed);
     Rub_Sound(*this, "ShowerSFX.mp3", 0.5f);

@@ -163,7 +163,8 @@ void Cafeteria::Character_Entry() {
   Customer_Index = Customer_Index == kCustomers ? 1 : Customer_Index + 1;
   Sprite* kid = Customer(Customer_Index);
   kid->set_visible(true);
-  kid->run(act::seq(act::jump_by(1.0f, {500.0f, 0.0f}, -20.0f, 5), act::call([this] { Thinking_Open_Close(); })));
+  kid->run(
+      act::seq(act::jump_by(1.0f, {500.0f, 0.0f}, -20.0f, 5), act::call([this] { Thinking_Open_Close(); })));
 }
 
 void Cafeteria::Character_Exit() {
@@ -172,11 +173,11 @@ void Cafeteria::Character_Exit() {
   Sprite* kid = Customer(leaving);
   if (!kid) return;
   // The walk takes 4 s; the hops go on a little longer, by then off the screen.
-  kid->run(act::seq(act::delay(0.5f),
-                    act::together(act::move_by(4.0f, {800.0f, 0.0f}),
-                                  act::repeat(act::seq(act::jump_by(0.5f, {0.0f, 0.0f}, -20.0f, 1), act::delay(0.2f)),
-                                              10)),
-                    act::hide(), act::place(Customer_Start(leaving))));
+  kid->run(act::seq(
+      act::delay(0.5f),
+      act::together(act::move_by(4.0f, {800.0f, 0.0f}),
+                    act::repeat(act::seq(act::jump_by(0.5f, {0.0f, 0.0f}, -20.0f, 1), act::delay(0.2f)), 10)),
+      act::hide(), act::place(Customer_Start(leaving))));
 }
 
 void Cafeteria::Customer_Happy(int customer) {
@@ -263,7 +264,8 @@ void Cafeteria::Tool_Hint(int item) {
 // ---- touches ---------------------------------------------------------------------------------------
 
 void Cafeteria::Scene_Touch_Began(Vec2 at) {
-  if (Order_Bubble->is_running_action() || Plate->is_running_action() || Juice_Glass->is_running_action()) return;
+  if (Order_Bubble->is_running_action() || Plate->is_running_action() || Juice_Glass->is_running_action())
+    return;
   for (int n = 1; n <= kAreas; ++n) {
     if (!Hit(Area(n), at)) continue;
     Held_Kind = n;
@@ -296,10 +298,10 @@ void Cafeteria::Glass_Touched() {
   // The drink has to be made first. The counter's own clock stands still while the juice
   // close-up covers it, so the return step runs just after the close-up pops itself.
   if (Setting_Panel* hud = STN()) hud->Icon_Hide();
-  Tool_Cursor->run(act::seq(act::delay(0.1f), act::call([] {
-                              Engine::get().stage().push(Make_Scene("Juice_View"), Transition::FadeUpTiles, 0.5f);
-                            }),
-                            act::delay(0.51f), act::call([this, drink] { Juice_Return(drink); }), act::delay(0.2f)));
+  Tool_Cursor->run(act::seq(
+      act::delay(0.1f),
+      act::call([] { Engine::get().stage().push(Make_Scene("Juice_View"), Transition::FadeUpTiles, 0.5f); }),
+      act::delay(0.51f), act::call([this, drink] { Juice_Return(drink); }), act::delay(0.2f)));
 }
 
 void Cafeteria::Juice_Return(const std::string& drink) {
@@ -342,7 +344,8 @@ void Cafeteria::Noodles_To_Plate() {
   }
   if (!Tool_Cursor->bounding_box().intersects(Plate->bounding_box())) return;
   Reset_Began();
-  Tool_Cursor->run(act::seq(act::move_to(0.2f, kSpoon_Tip_At), act::rotate_by(0.2f, -15.0f), act::call([this] {
+  Tool_Cursor->run(act::seq(act::move_to(0.2f, kSpoon_Tip_At), act::rotate_by(0.2f, -15.0f),
+                            act::call([this] {
                               Play_Effect("Noodles_Add.mp3");
                               Plate_Food->run(act::scale_to(0.2f, 1.0f));
                               Tool_Cursor->set_picture("CA_Spoon.png");
@@ -384,8 +387,8 @@ void Cafeteria::Item_Match() {
   } else if (Held_Kind == 4) {
     // And a fresh empty glass.
     Juice_Fill->set_visible(false);
-    Juice_Glass->run(act::seq(act::delay(0.3f), act::call([this] { Juice_Glass->set_scale(0.0f); }), act::show(),
-                              act::scale_to(0.3f, Item_Scale)));
+    Juice_Glass->run(act::seq(act::delay(0.3f), act::call([this] { Juice_Glass->set_scale(0.0f); }),
+                              act::show(), act::scale_to(0.3f, Item_Scale)));
   }
 
   if (Served_Items == Order_Size) {

@@ -14,7 +14,7 @@ using namespace eng;
 
 namespace {
 
-constexpr Vec2 kPlate_At[Juice_View::kPlates] = {{99, 613}, {258, 610}, {93, 419},  {251, 421},
+constexpr Vec2 kPlate_At[Juice_View::kPlates] = {{99, 613},  {258, 610}, {93, 419}, {251, 421},
                                                  {101, 233}, {260, 236}, {100, 62}, {253, 63}};
 constexpr Vec2 kSlot_At[Juice_View::kFruitsNeeded] = {{152, 782}, {309, 783}, {477, 780}};
 // The pieces of the n-th fruit added, in the jug's own picture.
@@ -46,7 +46,8 @@ Juice_View::Juice_View() : Activity_Scene("Juice_View", JV_STN, JV_Hand) {
 }
 
 int Juice_View::Liquid() {
-  return Selected_Liquid >= 1 && Selected_Liquid <= static_cast<int>(Liquid_Colours.size()) ? Selected_Liquid : 1;
+  return Selected_Liquid >= 1 && Selected_Liquid <= static_cast<int>(Liquid_Colours.size()) ? Selected_Liquid
+                                                                                            : 1;
 }
 
 bool Juice_View::init() {
@@ -245,8 +246,8 @@ void Juice_View::Cap_Touched() {
                           act::call([this] { Cap_Burst(); })));
   } else {
     Jug_Cap->run(act::seq(act::call([] { Play_Effect("Tool_Exit.mp3"); }),
-                          act::jump_to(0.35f, kCap_Seat + kCap_Lift, 0.0f, 1), act::move_by(0.15f, -kCap_Lift),
-                          act::call([this] {
+                          act::jump_to(0.35f, kCap_Seat + kCap_Lift, 0.0f, 1),
+                          act::move_by(0.15f, -kCap_Lift), act::call([this] {
                             // Seated, the cap sinks behind the jug's front.
                             Jug_Front->set_z(4);
                             Cap_Burst();
@@ -304,18 +305,17 @@ void Juice_View::Fruit_InterSect() {
   Reset_Began();
   BridgeClass::Vibrate(25);
   auto slice = [] { Play_Effect("Slice_Fruit_Sfx.mp3"); };
-  Tool_Cursor->run(act::seq(
-      act::move_to(0.2f, kSlicing_At), act::call([this] { Fruit_Action(); }),
-      act::repeat(act::seq(act::call(slice), act::move_by(0.15f, {-35.0f, 0.0f}), act::call(slice),
-                           act::move_by(0.15f, {35.0f, 0.0f})),
-                  3),
-      act::call([this] {
-        Tool_End();
-        if (Added_Count == kFruitsNeeded + 1) {
-          Tool_Done_Particle(Mixer_Jug->position());
-          Up_Sequence();
-        }
-      })));
+  Tool_Cursor->run(act::seq(act::move_to(0.2f, kSlicing_At), act::call([this] { Fruit_Action(); }),
+                            act::repeat(act::seq(act::call(slice), act::move_by(0.15f, {-35.0f, 0.0f}),
+                                                 act::call(slice), act::move_by(0.15f, {35.0f, 0.0f})),
+                                        3),
+                            act::call([this] {
+                              Tool_End();
+                              if (Added_Count == kFruitsNeeded + 1) {
+                                Tool_Done_Particle(Mixer_Jug->position());
+                                Up_Sequence();
+                              }
+                            })));
 }
 
 void Juice_View::Fruit_Action() {
@@ -339,10 +339,10 @@ void Juice_View::Fruit_Action() {
 
 void Juice_View::Mixture_Action() {
   Effect_ID = Play_Effect("Machine_1.mp3", true);
-  Mixer_Base->run(act::forever(
-      act::seq(act::scale_to(0.15f, Item_Scale, Item_Scale + 0.02f), act::scale_to(0.15f, Item_Scale, Item_Scale))));
-  Mixer_Jug->run(act::forever(
-      act::seq(act::scale_to(0.15f, Item_Scale, Item_Scale + 0.05f), act::scale_to(0.15f, Item_Scale, Item_Scale))));
+  Mixer_Base->run(act::forever(act::seq(act::scale_to(0.15f, Item_Scale, Item_Scale + 0.02f),
+                                        act::scale_to(0.15f, Item_Scale, Item_Scale))));
+  Mixer_Jug->run(act::forever(act::seq(act::scale_to(0.15f, Item_Scale, Item_Scale + 0.05f),
+                                       act::scale_to(0.15f, Item_Scale, Item_Scale))));
   Mixer_Jug->run(act::forever(act::seq(act::rotate_to(0.25f, 2.0f), act::rotate_to(0.25f, -1.0f))));
   for (int g = 0; g < kFruitsNeeded; ++g) {
     for (Sprite* piece : Jug_Pieces[static_cast<std::size_t>(g)])
@@ -351,7 +351,8 @@ void Juice_View::Mixture_Action() {
   Jug_Liquid->run(act::scale_to(4.8f, 1.0f));
 }
 
-// ---- pouring -----------------------------------------------------------------------------------------------
+// ---- pouring
+// -----------------------------------------------------------------------------------------------
 
 void Juice_View::Juice_To_Glass() {
   if (!Tool_Cursor->bounding_box().intersects(Pour_Glass->bounding_box())) return;
@@ -370,9 +371,9 @@ void Juice_View::Juice_To_Glass() {
     Engine::get().audio().stop_effect(Effect_ID);
     Tool_Cursor->set_picture("CA_Mixture_Jug_With_L_5.png");
   };
-  Tool_Cursor->run(act::seq(act::move_to(0.2f, kPouring_At), act::rotate_to(0.2f, 55.0f), act::call(start_pouring),
-                            act::delay(5.0f), act::call(stop_pouring), act::rotate_to(0.2f, 0.0f),
-                            act::call([this] {
+  Tool_Cursor->run(act::seq(act::move_to(0.2f, kPouring_At), act::rotate_to(0.2f, 55.0f),
+                            act::call(start_pouring), act::delay(5.0f), act::call(stop_pouring),
+                            act::rotate_to(0.2f, 0.0f), act::call([this] {
                               Tool_End();
                               Up_Sequence();
                               Jug_Liquid->set_opacity(0);

@@ -30,8 +30,12 @@ std::string Numbered_Pair(const char* format, int a, int b) {
   return name;
 }
 
-std::string Use_Item(int category, int item) { return Numbered_Pair("DCORSNV_Use_Item_%d_%d.png", category, item); }
-std::string Thumb_Item(int category, int item) { return Numbered_Pair("DCORSNV_Thumb_Item_%d_%d.png", category, item); }
+std::string Use_Item(int category, int item) {
+  return Numbered_Pair("DCORSNV_Use_Item_%d_%d.png", category, item);
+}
+std::string Thumb_Item(int category, int item) {
+  return Numbered_Pair("DCORSNV_Thumb_Item_%d_%d.png", category, item);
+}
 
 }  // namespace
 
@@ -85,7 +89,8 @@ bool Decoration_View::Build_Scene() {
   Side_Panel->set_visible(false);
   Side_Panel->set_name("CLOSE");
   const Size panel = Side_Panel->content_size();
-  Item_Scroll = Side_Panel->add(ScrollList::make(ScrollAxis::Vertical, {panel.w, panel.h * 0.94f}, kScroll_Inner));
+  Item_Scroll =
+      Side_Panel->add(ScrollList::make(ScrollAxis::Vertical, {panel.w, panel.h * 0.94f}, kScroll_Inner));
   Item_Scroll->set_position(16, 20);
   Item_Scroll->set_bounce(true);
   Item_Scroll->set_visible(false);
@@ -117,8 +122,8 @@ void Decoration_View::Enter_Effect() {
                                for (int k = 0; k < kCategories; ++k) {
                                  Sprite* thumb = Category_Thumbs[static_cast<std::size_t>(k)];
                                  thumb->run(act::seq(act::delay(0.24f * static_cast<float>(k)),
-                                                     act::call([] { Play_Effect("Tool_Exit.mp3"); }), act::show(),
-                                                     act::back_out(act::scale_to(0.5f, 1.0f))));
+                                                     act::call([] { Play_Effect("Tool_Exit.mp3"); }),
+                                                     act::show(), act::back_out(act::scale_to(0.5f, 1.0f))));
                                }
                              })));
 }
@@ -136,7 +141,8 @@ void Decoration_View::Tool_Indication() {
 // ---- touches ---------------------------------------------------------------------------------------
 
 void Decoration_View::Scene_Touch_Began(Vec2 at) {
-  if (Side_Panel->is_running_action() || Bottom_Panel->is_running_action() || Apply_Timer->is_running_action())
+  if (Side_Panel->is_running_action() || Bottom_Panel->is_running_action() ||
+      Apply_Timer->is_running_action())
     return;
   const Vec2 in_bar = Bottom_Panel->to_node(to_world(at));
   for (int c = 1; c <= kCategories; ++c) {

@@ -23,7 +23,8 @@ class Decoration_View : public Activity_Scene {
   // The room left of the side panel: a tap there closes the panel.
   static constexpr eng::Rect Room_Rect{-100.0f, 145.0f, 590.0f, 743.0f};
   // Where an applied item sparkles, per category.
-  static constexpr std::array<eng::Vec2, kCategories> Burst_Points{{{320, 350}, {320, 815}, {320, 555}, {320, 1050}}};
+  static constexpr std::array<eng::Vec2, kCategories> Burst_Points{
+      {{320, 350}, {320, 815}, {320, 555}, {320, 1050}}};
 
   Decoration_View();
   static std::unique_ptr<eng::Scene> createScene() { return Scene_Of<Decoration_View>(); }

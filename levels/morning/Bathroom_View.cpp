@@ -17,8 +17,24 @@ using namespace eng;
 namespace {
 
 constexpr std::array<Vec2, Bathroom_View::kDrops> kDropAt{{
-    {222, 713}, {282, 756}, {341, 731}, {395, 712}, {303, 492}, {224, 484}, {184, 415}, {145, 353}, {381, 483},
-    {424, 412}, {462, 353}, {276, 426}, {342, 428}, {307, 367}, {250, 247}, {365, 267}, {354, 183}, {248, 160},
+    {222, 713},
+    {282, 756},
+    {341, 731},
+    {395, 712},
+    {303, 492},
+    {224, 484},
+    {184, 415},
+    {145, 353},
+    {381, 483},
+    {424, 412},
+    {462, 353},
+    {276, 426},
+    {342, 428},
+    {307, 367},
+    {250, 247},
+    {365, 267},
+    {354, 183},
+    {248, 160},
 }};
 
 constexpr int kTowelStep = 3;
@@ -118,11 +134,16 @@ void Bathroom_View::Tool_Entry_Exit() {
 
 Node* Bathroom_View::Step_Target(int step) {
   switch (step) {
-    case 0: return Toilet_Station;
-    case 1: return Basin_Station;
-    case 2: return Bath_Station;
-    case kTowelStep: return Towel_Thumb;
-    default: return nullptr;
+    case 0:
+      return Toilet_Station;
+    case 1:
+      return Basin_Station;
+    case 2:
+      return Bath_Station;
+    case kTowelStep:
+      return Towel_Thumb;
+    default:
+      return nullptr;
   }
 }
 
@@ -137,7 +158,8 @@ void Bathroom_View::Tap_Indication() {
   if (Step_CNT != kTowelStep) return;
   for (Sprite* drop : Water_Drops) {
     if (drop->tag() == -1) {
-      if (Hand_Indication* hand = Hand()) hand->Arrow1Indi(drop->position() + Vec2{0, 75}, 0.0f, 0.5f, 180.0f, -1, false);
+      if (Hand_Indication* hand = Hand())
+        hand->Arrow1Indi(drop->position() + Vec2{0, 75}, 0.0f, 0.5f, 180.0f, -1, false);
       return;
     }
   }
@@ -174,7 +196,8 @@ void Bathroom_View::Scene_Touch_Began(Vec2 at) {
   }
 }
 
-void Bathroom_View::Station_Visit(Sprite* station, const std::string& close_up, std::function<void()> after_return) {
+void Bathroom_View::Station_Visit(Sprite* station, const std::string& close_up,
+                                  std::function<void()> after_return) {
   Tap_Sound();
   BridgeClass::Vibrate(25);
   station->set_tag(1);
@@ -251,7 +274,9 @@ void Bathroom_View::Towel_Action() {
   }
 }
 
-void Bathroom_View::Eye_Rotation(const Touch& touch) { ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Washing); }
+void Bathroom_View::Eye_Rotation(const Touch& touch) {
+  ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Washing);
+}
 
 void Bathroom_View::onTouchesMoved(const Touch& touch) {
   Activity_Scene::onTouchesMoved(touch);

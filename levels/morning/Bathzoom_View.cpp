@@ -19,8 +19,20 @@ using namespace eng;
 namespace {
 
 constexpr std::array<Vec2, Bathzoom_View::kDrops> kBodyDropAt{{
-    {481, 405}, {310, 425}, {374, 447}, {351, 373}, {290, 362}, {218, 449}, {174, 367},
-    {364, 522}, {434, 463}, {284, 501}, {258, 757}, {446, 726}, {396, 793}, {336, 755},
+    {481, 405},
+    {310, 425},
+    {374, 447},
+    {351, 373},
+    {290, 362},
+    {218, 449},
+    {174, 367},
+    {364, 522},
+    {434, 463},
+    {284, 501},
+    {258, 757},
+    {446, 726},
+    {396, 793},
+    {336, 755},
 }};
 
 // The hand rubs to and fro over the hair, or across the body.
@@ -76,8 +88,9 @@ bool Bathzoom_View::Build_Scene() {
 
   // The child and everything on it breathe together.
   Char_Layer = add(Layer::make());
-  Char_Layer->run(act::forever(act::seq(act::together(act::scale_to(1.0f, 1.02f), act::move_to(1.0f, {0, -2})),
-                                        act::together(act::scale_to(1.0f, 1.0f), act::move_to(1.0f, {0, 0})))));
+  Char_Layer->run(
+      act::forever(act::seq(act::together(act::scale_to(1.0f, 1.02f), act::move_to(1.0f, {0, -2})),
+                            act::together(act::scale_to(1.0f, 1.0f), act::move_to(1.0f, {0, 0})))));
   Char_Body = place(Char_Layer, "BTHZV_Charcter_1.png", {337, 552});
   // The head has holes for the eyes: the whites and pupils lie behind it, the eyelids on top.
   Char_Head = Char_Body->add(Sprite::make("WSHBSNZ_Charcter_4.png"), 1);
@@ -194,19 +207,27 @@ void Bathzoom_View::Tool_Entry_Exit() {
 
 Sprite* Bathzoom_View::Step_Tool(int step) {
   switch (step) {
-    case kShampoo: return Shampoo_Bottle;
-    case kLather: return Bath_Hand;
-    case kSoap: return Soap_Bar;
-    case kShower: return Shower_Head;
-    default: return nullptr;
+    case kShampoo:
+      return Shampoo_Bottle;
+    case kLather:
+      return Bath_Hand;
+    case kSoap:
+      return Soap_Bar;
+    case kShower:
+      return Shower_Head;
+    default:
+      return nullptr;
   }
 }
 
 Node* Bathzoom_View::Step_Target(int step) {
   switch (step) {
-    case kCurtain: return Bath_Curtain;
-    case kLather: return Shampoo_Mask;
-    default: return Step_Tool(step);
+    case kCurtain:
+      return Bath_Curtain;
+    case kLather:
+      return Shampoo_Mask;
+    default:
+      return Step_Tool(step);
   }
 }
 
@@ -229,9 +250,14 @@ void Bathzoom_View::Tap_Indication() {
     case kShampoo:
       hand->Arrow1Indi(Layer_Position(Shampoo_Mask) + Vec2{0, 70}, 0.0f, 0.5f, 180.0f, -1, false);
       break;
-    case kSoap: hand->TowWayMove(kBodyFrom, kBodyTo, -180, 0.0f, 0.5f, -1); break;
-    case kShower: hand->TowWayMove(kHairFrom, kHairTo, -180, 0.0f, 0.5f, -1); break;
-    default: break;
+    case kSoap:
+      hand->TowWayMove(kBodyFrom, kBodyTo, -180, 0.0f, 0.5f, -1);
+      break;
+    case kShower:
+      hand->TowWayMove(kHairFrom, kHairTo, -180, 0.0f, 0.5f, -1);
+      break;
+    default:
+      break;
   }
 }
 
@@ -239,9 +265,12 @@ void Bathzoom_View::Tap_Indication() {
 
 Vec2 Bathzoom_View::Cursor_Anchor(int step) {
   switch (step) {
-    case kSoap: return {0.5f, 0.0f};
-    case kShower: return {0.5f, 0.15f};
-    default: return {0.5f, 0.5f};
+    case kSoap:
+      return {0.5f, 0.0f};
+    case kShower:
+      return {0.5f, 0.15f};
+    default:
+      return {0.5f, 0.5f};
   }
 }
 
@@ -303,11 +332,20 @@ void Bathzoom_View::First_Pick_Up(Sprite* tool) {
 
 void Bathzoom_View::Tool_Moved(Vec2 /*at*/) {
   switch (Step_CNT) {
-    case kShampoo: Shampoo_Action(); break;
-    case kLather: Mask_Action(); break;
-    case kSoap: Soap_Action(); break;
-    case kShower: ShampooShower_Action(); break;
-    default: break;
+    case kShampoo:
+      Shampoo_Action();
+      break;
+    case kLather:
+      Mask_Action();
+      break;
+    case kSoap:
+      Soap_Action();
+      break;
+    case kShower:
+      ShampooShower_Action();
+      break;
+    default:
+      break;
   }
 }
 
@@ -325,11 +363,15 @@ void Bathzoom_View::onTouchesEnded(const Touch& touch) {
   Schedule_Tool_Indication(Step_CNT == kLather ? 0.1f : Config.Retry_Hint_Delay);
 }
 
-void Bathzoom_View::Eye_Rotation(const Touch& touch) { ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Washing); }
+void Bathzoom_View::Eye_Rotation(const Touch& touch) {
+  ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Washing);
+}
 
 // ---- the tools at work ------------------------------------------------------------------------------
 
-bool Bathzoom_View::Cursor_On_Hair() const { return Tool_Cursor->bounding_box().intersects(Layer_Box(Shampoo_Mask)); }
+bool Bathzoom_View::Cursor_On_Hair() const {
+  return Tool_Cursor->bounding_box().intersects(Layer_Box(Shampoo_Mask));
+}
 
 void Bathzoom_View::Rub_Done(float next_after) {
   Appriciation();

@@ -151,7 +151,9 @@ void Toiletzoom_View::Tool_Indication() {
       enable();
       // The hand slides to the spot where the child sits down (the middle of the seated pose),
       // so a child who follows it exactly gets there.
-      if (hand) hand->OneWayMove(Char_Standing->position(), Char_Seated->bounding_box().center(), -180, 0.0f, 0.5f, -1);
+      if (hand)
+        hand->OneWayMove(Char_Standing->position(), Char_Seated->bounding_box().center(), -180, 0.0f, 0.5f,
+                         -1);
       break;
     case 0:
     case 3:
@@ -191,7 +193,8 @@ void Toiletzoom_View::Hop(Sprite* s) {
 }
 
 void Toiletzoom_View::Scene_Touch_Began(Vec2 at) {
-  if (Step_CNT == kWalkIn && Char_Standing->visible() && Char_Standing->tag() == -1 && Hit(Char_Standing, at)) {
+  if (Step_CNT == kWalkIn && Char_Standing->visible() && Char_Standing->tag() == -1 &&
+      Hit(Char_Standing, at)) {
     // The child itself is dragged.
     Tap_Sound();
     Tool_Active = true;
@@ -214,8 +217,8 @@ void Toiletzoom_View::Scene_Touch_Began(Vec2 at) {
                                 })));
     } else {
       Char_Seated->set_tag(2);
-      Char_Seated->run(act::repeat(
-          act::seq(act::scale_to(0.3f, Item_Scale - 0.01f), act::scale_to(0.3f, Item_Scale)), 2));
+      Char_Seated->run(
+          act::repeat(act::seq(act::scale_to(0.3f, Item_Scale - 0.01f), act::scale_to(0.3f, Item_Scale)), 2));
       Schedule_Tool_Entry_Exit(2.5f);
     }
     return;
@@ -276,7 +279,9 @@ void Toiletzoom_View::onTouchesEnded(const Touch& touch) {
   Activity_Scene::onTouchesEnded(touch);
 }
 
-void Toiletzoom_View::Eye_Rotation(const Touch& touch) { ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Toilet); }
+void Toiletzoom_View::Eye_Rotation(const Touch& touch) {
+  ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Toilet);
+}
 
 void Toiletzoom_View::Charcter_Set_Action() {
   if (Char_Seated->tag() != -1) return;

@@ -46,9 +46,9 @@ Sprite* WakeUp_View::Build_Pose(const std::string& body, const std::string& part
 
 bool WakeUp_View::Build_Scene() {
   // The sleeping child lies in bed; its parts sit on the head at the far end of the picture.
-  Sleeping_Child = Build_Pose("WKP_Charcter_1_1.png", "WKP_Charcter_1_%d.png", {263, 536}, Item_Scale,
-                              Sleeping_Parts,
-                              {{{742.5f, 279.83f}, {730.83f, 278.16f}, {740.83f, 281.5f}, {667.5f, 259.83f}}});
+  Sleeping_Child =
+      Build_Pose("WKP_Charcter_1_1.png", "WKP_Charcter_1_%d.png", {263, 536}, Item_Scale, Sleeping_Parts,
+                 {{{742.5f, 279.83f}, {730.83f, 278.16f}, {740.83f, 281.5f}, {667.5f, 259.83f}}});
   Child_Eyelids = Sleeping_Parts[2];
 
   // The awake and stretching poses stand upright, drawn like the standing child of the toilet
@@ -60,8 +60,8 @@ bool WakeUp_View::Build_Scene() {
   Awake_Child->set_opacity(0);
   for (Sprite* part : Awake_Parts) part->set_opacity(0);
 
-  Stretching_Child = Build_Pose("WKP_Charcter_4_1.png", "WKP_Charcter_4_%d.png", {301.23f, 530.45f}, Item_Scale,
-                                Stretching_Parts, standing_face);
+  Stretching_Child = Build_Pose("WKP_Charcter_4_1.png", "WKP_Charcter_4_%d.png", {301.23f, 530.45f},
+                                Item_Scale, Stretching_Parts, standing_face);
   Stretching_Child->set_visible(false);
   Stretching_Child->run(Pulse_Loop(1.0f, Item_Scale + 0.01f, Item_Scale));
 
@@ -97,8 +97,8 @@ void WakeUp_View::Enter_Effect() {
   // The alarm rings from the hour hand, so stopping the hands silences it.
   Hour_Hand->run(act::forever(act::seq(act::call([] { Play_Effect("AlarmSound.mp3"); }), act::delay(0.4f))));
   Second_Hand->run(act::forever(act::rotate_by(50.0f, 360.0f)));
-  Alarm_Clock->run(act::forever(
-      act::seq(act::scale_to(0.1f, Item_Scale + 0.03f, Item_Scale - 0.03f), act::scale_to(0.1f, Item_Scale))));
+  Alarm_Clock->run(act::forever(act::seq(act::scale_to(0.1f, Item_Scale + 0.03f, Item_Scale - 0.03f),
+                                         act::scale_to(0.1f, Item_Scale))));
 }
 
 void WakeUp_View::On_Step_Entry(int step) {
@@ -107,11 +107,16 @@ void WakeUp_View::On_Step_Entry(int step) {
 
 Node* WakeUp_View::Step_Target(int step) {
   switch (step) {
-    case 0: return Alarm_Clock;
-    case 1: return Blanket;
-    case 2: return Sleeping_Child;
-    case 3: return Awake_Child;
-    default: return nullptr;
+    case 0:
+      return Alarm_Clock;
+    case 1:
+      return Blanket;
+    case 2:
+      return Sleeping_Child;
+    case 3:
+      return Awake_Child;
+    default:
+      return nullptr;
   }
 }
 

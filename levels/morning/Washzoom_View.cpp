@@ -146,10 +146,14 @@ void Washzoom_View::On_Step_Entry(int step) {
 
 Sprite* Washzoom_View::Step_Tool(int step) {
   switch (step) {
-    case kSoap: return Soap_Bar;
-    case kBrush: return Tooth_Brush;
-    case kGlass: return Rinse_Glass;
-    default: return nullptr;
+    case kSoap:
+      return Soap_Bar;
+    case kBrush:
+      return Tooth_Brush;
+    case kGlass:
+      return Rinse_Glass;
+    default:
+      return nullptr;
   }
 }
 
@@ -241,10 +245,17 @@ void Washzoom_View::Tap_Handle_Touched() {
 
 void Washzoom_View::Tool_Moved(Vec2 /*at*/) {
   switch (Step_CNT) {
-    case kSoap: Soap_Action(); break;
-    case kBrush: Brush_Action(); break;
-    case kGlass: Glass_Action(); break;
-    default: break;
+    case kSoap:
+      Soap_Action();
+      break;
+    case kBrush:
+      Brush_Action();
+      break;
+    case kGlass:
+      Glass_Action();
+      break;
+    default:
+      break;
   }
 }
 
@@ -258,7 +269,9 @@ void Washzoom_View::onTouchesEnded(const Touch& touch) {
   Activity_Scene::onTouchesEnded(touch);
 }
 
-void Washzoom_View::Eye_Rotation(const Touch& touch) { ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Washing); }
+void Washzoom_View::Eye_Rotation(const Touch& touch) {
+  ::Eye_Rotation(Char_Pupils, touch, Eye_Boxes::Washing);
+}
 
 // ---- rubbing ------------------------------------------------------------------------------------------
 
@@ -295,7 +308,8 @@ void Washzoom_View::Brush_Action() {
   // The brush head is the top-left corner of the held brush.
   const Rect box = Tool_Cursor->bounding_box();
   const Rect head{box.min_x(), box.max_y() - 50.0f, 50.0f, 50.0f};
-  if (Mouth_Foam->tag() == -1 && Mouth_Foam->opacity() != 255 && head.intersects(Mouth_Foam->bounding_box())) {
+  if (Mouth_Foam->tag() == -1 && Mouth_Foam->opacity() != 255 &&
+      head.intersects(Mouth_Foam->bounding_box())) {
     Start_Bubbles();
     if (Hand_Indication* hand = Hand()) hand->HideArrow1();
     // The paste on the brush is used up as the foam grows.

@@ -265,8 +265,8 @@ TEST_F(Program, TheTitleScreenAndTheLevelMapMatchTheirGoldenPictures) {
     SCOPED_TRACE(c.golden);
     const fs::path golden = fs::path(TB_GOLDEN_DIR) / c.golden;
     const fs::path shot = dir_ / c.golden;
-    play(fs::path(c.golden).stem().string(), std::string("wait ") + c.wait + "\nshot " + shot.string() + "\nquit\n",
-         c.args);
+    play(fs::path(c.golden).stem().string(),
+         std::string("wait ") + c.wait + "\nshot " + shot.string() + "\nquit\n", c.args);
     auto got = eng::load_png(shot.string());
     ASSERT_TRUE(got) << "no screenshot written: " << err_;
     if (update && *update == '1') {

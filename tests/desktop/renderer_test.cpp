@@ -291,7 +291,8 @@ TEST_P(Renderer, TallPicturesTurnedOrMirroredAreDrawnWhole) {
   tall.rgba.reserve(640u * 1136u * 4u);
   for (int y = 0; y < 1136; ++y)
     for (int x = 0; x < 640; ++x)
-      tall.rgba.insert(tall.rgba.end(), {std::uint8_t(x < 320 ? 200 : 0), 0, std::uint8_t(x < 320 ? 0 : 200), 255});
+      tall.rgba.insert(tall.rgba.end(),
+                       {std::uint8_t(x < 320 ? 200 : 0), 0, std::uint8_t(x < 320 ? 0 : 200), 255});
   ASSERT_TRUE(eng::save_png(tall, (dir_ / "tall.png").string()));
 
   struct Case {
@@ -313,7 +314,8 @@ TEST_P(Renderer, TallPicturesTurnedOrMirroredAreDrawnWhole) {
     const float a = eng::deg_to_rad(c.turn), cx = 320, cy = 568;
     auto at_corner = [&](float x, float y, float u, float v) {
       const float dx = x - cx, dy = y - cy;
-      return DrawVertex{cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a), u, v};
+      return DrawVertex{cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a), u,
+                        v};
     };
     const float u0 = c.mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const DrawVertex v[4] = {at_corner(70, 107, u0, 1), at_corner(600, 107, u1, 1),

@@ -1,4 +1,6 @@
 // Actions: what each one does over time, how they chain, and how they live and die with nodes.
+#include "engine/actions/actions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "engine/actions/action_runner.h"
-#include "engine/actions/actions.h"
 #include "engine/actions/progress_target.h"
 #include "engine/core/sprite.h"
 #include "tests/engine/test_engine.h"
@@ -31,17 +32,28 @@ enum class Prop { X, Y, ScaleX, ScaleY, Rotation, Opacity, Red, Percent, Tag, Vi
 
 float read(const Probe& n, Prop p) {
   switch (p) {
-    case Prop::X: return n.x();
-    case Prop::Y: return n.y();
-    case Prop::ScaleX: return n.scale_x();
-    case Prop::ScaleY: return n.scale_y();
-    case Prop::Rotation: return n.rotation();
-    case Prop::Opacity: return n.opacity();
-    case Prop::Red: return n.color().r;
-    case Prop::Percent: return n.percentage();
-    case Prop::Tag: return static_cast<float>(n.tag());
-    case Prop::Visible: return n.visible() ? 1.0f : 0.0f;
-    case Prop::Running: return static_cast<float>(n.running_actions());
+    case Prop::X:
+      return n.x();
+    case Prop::Y:
+      return n.y();
+    case Prop::ScaleX:
+      return n.scale_x();
+    case Prop::ScaleY:
+      return n.scale_y();
+    case Prop::Rotation:
+      return n.rotation();
+    case Prop::Opacity:
+      return n.opacity();
+    case Prop::Red:
+      return n.color().r;
+    case Prop::Percent:
+      return n.percentage();
+    case Prop::Tag:
+      return static_cast<float>(n.tag());
+    case Prop::Visible:
+      return n.visible() ? 1.0f : 0.0f;
+    case Prop::Running:
+      return static_cast<float>(n.running_actions());
   }
   return NAN;
 }
@@ -67,38 +79,65 @@ const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"move_to: nothing before the first step, then linear, then exact",
        none,
-       [](Probe&) { return act::move_to(1.0f, {100, -60}); },
-       {{0, Prop::X, 0}, {1, Prop::X, 100.0f / 60}, {30, Prop::X, 50}, {30, Prop::Y, -30}, {60, Prop::X, 100},
-        {60, Prop::Running, 0}, {61, Prop::X, 100}}},
+       [](Probe&) {
+         return act::move_to(1.0f, {100, -60});
+       },
+       {{0, Prop::X, 0},
+        {1, Prop::X, 100.0f / 60},
+        {30, Prop::X, 50},
+        {30, Prop::Y, -30},
+        {60, Prop::X, 100},
+        {60, Prop::Running, 0},
+        {61, Prop::X, 100}}},
       {"back-out move overshoots and settles exactly",
        [](Probe& n) { n.set_x(1000); },
-       [](Probe&) { return act::back_out(act::move_by(0.5f, {-1000, 0})); },
-       {{15, Prop::X, 1000 - 1087.6975f, 0.05f}, {18, Prop::X, 1000 - 1099.3517f, 0.05f}, {30, Prop::X, 0},
+       [](Probe&) {
+         return act::back_out(act::move_by(0.5f, {-1000, 0}));
+       },
+       {{15, Prop::X, 1000 - 1087.6975f, 0.05f},
+        {18, Prop::X, 1000 - 1099.3517f, 0.05f},
+        {30, Prop::X, 0},
         {30, Prop::Running, 0}}},
       {"back-in move first backs away",
        none,
-       [](Probe&) { return act::back_in(act::move_to(1.0f, {100, 0})); },
+       [](Probe&) {
+         return act::back_in(act::move_to(1.0f, {100, 0}));
+       },
        {{12, Prop::X, -4.64506f, 0.01f}, {60, Prop::X, 100}}},
       {"jump_by: two arcs, on the line at every landing",
        none,
-       [](Probe&) { return act::jump_by(1.0f, {120, 0}, 50, 2); },
-       {{15, Prop::Y, 50}, {15, Prop::X, 30}, {30, Prop::Y, 0}, {45, Prop::Y, 50}, {60, Prop::Y, 0},
+       [](Probe&) {
+         return act::jump_by(1.0f, {120, 0}, 50, 2);
+       },
+       {{15, Prop::Y, 50},
+        {15, Prop::X, 30},
+        {30, Prop::Y, 0},
+        {45, Prop::Y, 50},
+        {60, Prop::Y, 0},
         {60, Prop::X, 120}}},
       {"jump with negative height dips below the line",
        none,
-       [](Probe&) { return act::jump_by(1.0f, {0, 0}, -40, 1); },
+       [](Probe&) {
+         return act::jump_by(1.0f, {0, 0}, -40, 1);
+       },
        {{30, Prop::Y, -40}, {60, Prop::Y, 0}}},
       {"jump with height 0 glides",
        none,
-       [](Probe&) { return act::jump_by(1.0f, {60, 30}, 0, 3); },
+       [](Probe&) {
+         return act::jump_by(1.0f, {60, 30}, 0, 3);
+       },
        {{10, Prop::Y, 5}, {20, Prop::Y, 10}, {30, Prop::X, 30}, {60, Prop::Y, 30}}},
       {"jump_to aims from where the node is when it starts",
        [](Probe& n) { n.set_position(10, 10); },
-       [](Probe&) { return act::jump_to(1.0f, {70, 40}, 20, 1); },
+       [](Probe&) {
+         return act::jump_to(1.0f, {70, 40}, 20, 1);
+       },
        {{30, Prop::X, 40}, {30, Prop::Y, 25 + 20}, {60, Prop::X, 70}, {60, Prop::Y, 40}}},
       {"jump_to with bounce-out lands and stays",
        [](Probe& n) { n.set_position(0, 120); },
-       [](Probe&) { return act::bounce_out(act::jump_to(1.0f, {0, -350}, 30, 1)); },
+       [](Probe&) {
+         return act::bounce_out(act::jump_to(1.0f, {0, -350}, 30, 1));
+       },
        {{60, Prop::Y, -350}, {61, Prop::Y, -350}}},
       {"scale_to uniform",
        none,
@@ -127,14 +166,19 @@ const std::vector<Case>& cases() {
       {"fade_out and fade_to",
        none,
        [](Probe&) { return act::seq(act::fade_out(1.0f), act::fade_to(0.5f, 200)); },
-       {{30, Prop::Opacity, 128}, {60, Prop::Opacity, 0}, {75, Prop::Opacity, 100}, {90, Prop::Opacity, 200}}},
+       {{30, Prop::Opacity, 128},
+        {60, Prop::Opacity, 0},
+        {75, Prop::Opacity, 100},
+        {90, Prop::Opacity, 200}}},
       {"fade_in from transparent",
        [](Probe& n) { n.set_opacity(0); },
        [](Probe&) { return act::fade_in(0.5f); },
        {{30, Prop::Opacity, 255}}},
       {"tint_to and tint_by, clamped to a byte",
        none,
-       [](Probe&) { return act::seq(act::tint_to(1.0f, {0, 0, 0}), act::tint_by(1.0f, 400, 0, 0)); },
+       [](Probe&) {
+         return act::seq(act::tint_to(1.0f, {0, 0, 0}), act::tint_by(1.0f, 400, 0, 0));
+       },
        {{30, Prop::Red, 128}, {60, Prop::Red, 0}, {90, Prop::Red, 200}, {120, Prop::Red, 255}}},
       {"eased fades stay inside 0..255",
        [](Probe& n) { n.set_opacity(0); },
@@ -154,15 +198,21 @@ const std::vector<Case>& cases() {
        {{0, Prop::Running, 1}, {1, Prop::Running, 0}}},
       {"repeat -1 repeats until stopped",
        none,
-       [](Probe&) { return act::repeat(act::move_by(0.1f, {10, 0}), static_cast<RepeatCount>(-1)); },
+       [](Probe&) {
+         return act::repeat(act::move_by(0.1f, {10, 0}), static_cast<RepeatCount>(-1));
+       },
        {{6, Prop::X, 10}, {600, Prop::X, 1000, 0.01f}, {600, Prop::Running, 1}}},
       {"repeat counts iterations",
        none,
-       [](Probe&) { return act::repeat(act::move_by(0.25f, {4, 0}), 3); },
+       [](Probe&) {
+         return act::repeat(act::move_by(0.25f, {4, 0}), 3);
+       },
        {{44, Prop::Running, 1}, {45, Prop::X, 12}, {45, Prop::Running, 0}, {90, Prop::X, 12}}},
       {"repeat 0 does nothing for one step",
        none,
-       [](Probe&) { return act::repeat(act::move_by(1.0f, {10, 0}), 0); },
+       [](Probe&) {
+         return act::repeat(act::move_by(1.0f, {10, 0}), 0);
+       },
        {{0, Prop::Running, 1}, {1, Prop::Running, 0}, {1, Prop::X, 0}}},
       {"forever calls a call-back once a step",
        none,
@@ -174,7 +224,11 @@ const std::vector<Case>& cases() {
          return act::seq(act::together(act::move_by(1.0f, {60, 0}), act::scale_to(0.25f, 2)),
                          act::call([&n] { n.set_tag(7); }));
        },
-       {{15, Prop::ScaleX, 2}, {30, Prop::ScaleX, 2}, {30, Prop::X, 30}, {59, Prop::Tag, -1}, {60, Prop::Tag, 7},
+       {{15, Prop::ScaleX, 2},
+        {30, Prop::ScaleX, 2},
+        {30, Prop::X, 30},
+        {59, Prop::Tag, -1},
+        {60, Prop::Tag, 7},
         {60, Prop::Running, 0}}},
       {"instants between moves cost no frame; trailing instants finish with the last move",
        none,
@@ -182,20 +236,38 @@ const std::vector<Case>& cases() {
          return act::seq(act::move_by(0.5f, {30, 0}), act::call([&n] { n.set_tag(1); }), act::hide(),
                          act::move_by(0.5f, {0, 30}), act::show(), act::place({5, 5}));
        },
-       {{29, Prop::Tag, -1}, {30, Prop::X, 30}, {30, Prop::Tag, 1}, {30, Prop::Visible, 0}, {31, Prop::Y, 1},
-        {59, Prop::Visible, 0}, {60, Prop::Visible, 1}, {60, Prop::X, 5}, {60, Prop::Running, 0}}},
+       {{29, Prop::Tag, -1},
+        {30, Prop::X, 30},
+        {30, Prop::Tag, 1},
+        {30, Prop::Visible, 0},
+        {31, Prop::Y, 1},
+        {59, Prop::Visible, 0},
+        {60, Prop::Visible, 1},
+        {60, Prop::X, 5},
+        {60, Prop::Running, 0}}},
       {"a sequence of instants completes in one step",
        none,
        [](Probe& n) { return act::seq(act::hide(), act::call([&n] { n.set_tag(3); }), act::show()); },
-       {{0, Prop::Tag, -1}, {0, Prop::Running, 1}, {1, Prop::Tag, 3}, {1, Prop::Visible, 1},
+       {{0, Prop::Tag, -1},
+        {0, Prop::Running, 1},
+        {1, Prop::Tag, 3},
+        {1, Prop::Visible, 1},
         {1, Prop::Running, 0}}},
       {"0.3 s is 18 steps, and two in a row are 36",
        none,
-       [](Probe&) { return act::seq(act::delay(0.3f), act::move_by(0.3f, {18, 0})); },
-       {{18, Prop::X, 0}, {19, Prop::X, 1}, {35, Prop::Running, 1}, {36, Prop::Running, 0}, {36, Prop::X, 18}}},
+       [](Probe&) {
+         return act::seq(act::delay(0.3f), act::move_by(0.3f, {18, 0}));
+       },
+       {{18, Prop::X, 0},
+        {19, Prop::X, 1},
+        {35, Prop::Running, 1},
+        {36, Prop::Running, 0},
+        {36, Prop::X, 18}}},
       {"ease over a sequence warps its time but still ends it",
        none,
-       [](Probe&) { return act::ease_in_out(act::seq(act::move_by(0.5f, {10, 0}), act::move_by(0.5f, {0, 10})), 2); },
+       [](Probe&) {
+         return act::ease_in_out(act::seq(act::move_by(0.5f, {10, 0}), act::move_by(0.5f, {0, 10})), 2);
+       },
        {{15, Prop::X, 2.5f, 0.3f}, {60, Prop::X, 10}, {60, Prop::Y, 10}, {60, Prop::Running, 0}}},
   };
   return all;
@@ -212,7 +284,8 @@ TEST_F(EngineTest, ActionsSampledAtChosenInstants) {
     for (const Sample& s : c.samples) {
       t.step(static_cast<std::uint64_t>(s.step - at));
       at = s.step;
-      EXPECT_NEAR(read(*n, s.prop), s.want, s.tol) << "at step " << s.step << ", property " << static_cast<int>(s.prop);
+      EXPECT_NEAR(read(*n, s.prop), s.want, s.tol)
+          << "at step " << s.step << ", property " << static_cast<int>(s.prop);
     }
     n->stop_all_actions();
     n->remove_from_parent();
@@ -221,14 +294,13 @@ TEST_F(EngineTest, ActionsSampledAtChosenInstants) {
 }
 
 TEST(Easing, CurvesStartAtZeroEndAtOneAndHaveTheirShape) {
-  const act::Ease every[] = {act::Ease::Linear,      act::Ease::In,          act::Ease::Out,
-                             act::Ease::InOut,       act::Ease::SineIn,      act::Ease::SineOut,
-                             act::Ease::SineInOut,   act::Ease::BackIn,      act::Ease::BackOut,
-                             act::Ease::BackInOut,   act::Ease::BounceIn,    act::Ease::BounceOut,
-                             act::Ease::BounceInOut, act::Ease::ElasticIn,   act::Ease::ElasticOut,
-                             act::Ease::ElasticInOut, act::Ease::ExpoIn,     act::Ease::ExpoOut,
-                             act::Ease::ExpoInOut,   act::Ease::QuadIn,      act::Ease::QuadOut,
-                             act::Ease::QuadInOut};
+  const act::Ease every[] = {
+      act::Ease::Linear,      act::Ease::In,        act::Ease::Out,        act::Ease::InOut,
+      act::Ease::SineIn,      act::Ease::SineOut,   act::Ease::SineInOut,  act::Ease::BackIn,
+      act::Ease::BackOut,     act::Ease::BackInOut, act::Ease::BounceIn,   act::Ease::BounceOut,
+      act::Ease::BounceInOut, act::Ease::ElasticIn, act::Ease::ElasticOut, act::Ease::ElasticInOut,
+      act::Ease::ExpoIn,      act::Ease::ExpoOut,   act::Ease::ExpoInOut,  act::Ease::QuadIn,
+      act::Ease::QuadOut,     act::Ease::QuadInOut};
   for (act::Ease e : every) {
     SCOPED_TRACE(static_cast<int>(e));
     EXPECT_EQ(act::ease_value(e, 0.0f), 0.0f);
@@ -305,8 +377,9 @@ TEST_F(PictureTest, FrameAnimationSkipsMissingFilesAndKeepsTheLastFrame) {
     const char* picture;
     Size size;
   };
-  const At timeline[] = {{0, "Still.png", {7, 7}},     {1, "Anim_1.png", {10, 20}}, {5, "Anim_1.png", {10, 20}},
-                         {6, "Anim_2.png", {30, 40}},  {12, "Anim_4.png", {50, 60}}, {30, "Anim_4.png", {50, 60}}};
+  const At timeline[] = {{0, "Still.png", {7, 7}},     {1, "Anim_1.png", {10, 20}},
+                         {5, "Anim_1.png", {10, 20}},  {6, "Anim_2.png", {30, 40}},
+                         {12, "Anim_4.png", {50, 60}}, {30, "Anim_4.png", {50, 60}}};
   int at = 0;
   for (const At& a : timeline) {
     t.step(static_cast<std::uint64_t>(a.step - at));
@@ -360,9 +433,9 @@ TEST_F(EngineTest, CallBackMayStopItsOwnSequenceAndStartActionsThatSurvive) {
   // The same from inside a repeat inside a spawn: the stop reaches the outermost action.
   int calls = 0;
   n->run(act::together(act::forever(act::seq(act::delay(0.05f), act::call([&] {
-                         ++calls;
-                         n->stop_all_actions();
-                       }))),
+                                               ++calls;
+                                               n->stop_all_actions();
+                                             }))),
                        act::move_by(1.0f, {0, 60})));
   t.step(60);
   EXPECT_EQ(calls, 1);

@@ -22,7 +22,8 @@ struct Phases : Layer {
 struct Noted : Node {
   Noted(Log* l, std::string w) : log(l), what(std::move(w)) {}
   ~Noted() override {
-    log->push_back(what + (Engine::get().stage().in_transition() ? " (in transition)" : " (transition over)"));
+    log->push_back(what +
+                   (Engine::get().stage().in_transition() ? " (in transition)" : " (transition over)"));
   }
   Log* log;
   std::string what;
@@ -43,14 +44,14 @@ TEST(EngineStep, InputThenTimersThenUpdatesThenActionsThenTransitionThenRemovedN
     log.push_back("input");
     layer->schedule_once("made by input", 0.0f, [&] { log.push_back("timer made by input"); });
   });
-  layer->run(act::call([&] {
-    log.push_back(std::string("action") + (t.stage().in_transition() ? " (in transition)" : ""));
-  }));
+  layer->run(act::call(
+      [&] { log.push_back(std::string("action") + (t.stage().in_transition() ? " (in transition)" : "")); }));
   t.stage().replace(std::move(scene), Transition::Fade, 0.0f);
   t.input().set_enabled(true);  // let the key through despite the transition
   t.input().key_released(kKeyBack);
   t.step();
-  EXPECT_EQ(log, (Log{"input", "timer", "update", "action (in transition)", "old scene destroyed (transition over)"}));
+  EXPECT_EQ(log, (Log{"input", "timer", "update", "action (in transition)",
+                      "old scene destroyed (transition over)"}));
   log.clear();
   t.step();
   EXPECT_EQ(log, (Log{"timer made by input", "update"}));
@@ -79,14 +80,15 @@ Log play(std::uint32_t seed) {
                     })));
     note("spawned at " + std::to_string(x));
   });
-  layer->listen_touches({.began =
-                             [&](const Touch& tc) {
-                               note("touch " + std::to_string(static_cast<int>(tc.location.x)));
-                               layer->schedule_once("after touch", 0.05f, [&] { note("after touch"); });
-                               return true;
-                             },
-                         .moved = [&](const Touch& tc) { note("move " + std::to_string(static_cast<int>(tc.delta().y))); },
-                         .ended = [&](const Touch&) { note("lift"); }});
+  layer->listen_touches(
+      {.began =
+           [&](const Touch& tc) {
+             note("touch " + std::to_string(static_cast<int>(tc.location.x)));
+             layer->schedule_once("after touch", 0.05f, [&] { note("after touch"); });
+             return true;
+           },
+       .moved = [&](const Touch& tc) { note("move " + std::to_string(static_cast<int>(tc.delta().y))); },
+       .ended = [&](const Touch&) { note("lift"); }});
   t.seconds(0.3);
   t.drag({100, 100}, {100, 300}, 3);
   t.seconds(0.5);

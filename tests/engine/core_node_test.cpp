@@ -88,7 +88,14 @@ TEST(NodeGeometry, BoundingBoxesOfRotatedMirroredAndScaledNodes) {
       {"mirrored upside down", {0, 0}, {100, 200}, {40, 20}, 1, -2, 0, {100, 160, 40, 40}},
       {"quarter turn clockwise", {0.5f, 0.5f}, {100, 200}, {40, 20}, 1, 1, 90, {90, 180, 20, 40}},
       {"quarter turn about corner", {0, 0}, {0, 0}, {40, 20}, 1, 1, 90, {0, -40, 20, 40}},
-      {"eighth turn", {0.5f, 0.5f}, {0, 0}, {10, 10}, 1, 1, 45, {-7.0710678f, -7.0710678f, 14.142136f, 14.142136f}},
+      {"eighth turn",
+       {0.5f, 0.5f},
+       {0, 0},
+       {10, 10},
+       1,
+       1,
+       45,
+       {-7.0710678f, -7.0710678f, 14.142136f, 14.142136f}},
       {"scale 0 is a point", {0.5f, 0.5f}, {100, 200}, {40, 20}, 0, 0, 30, {100, 200, 0, 0}},
   };
   for (const BoxCase& c : cases) {
@@ -290,8 +297,8 @@ TEST_F(PictureTest, RemovedNodeStopsAtOnceAndDiesAtTheEndOfTheStep) {
   b->listen_keys([&](int) { log.push_back("b hears a key"); });
   EXPECT_EQ(Engine::live_nodes(), base + 3);
   t.seconds(0.1);
-  EXPECT_EQ(log, (std::vector<std::string>{"a runs", "b still alive: yes", "b destroyed", "b's child destroyed",
-                                           "a destroyed"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a runs", "b still alive: yes", "b destroyed",
+                                           "b's child destroyed", "a destroyed"}));
   EXPECT_FALSE(weak_b);
   EXPECT_EQ(Engine::live_nodes(), base);
   EXPECT_EQ(t.engine().scheduler().pending_count(), 0u);

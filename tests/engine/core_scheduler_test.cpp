@@ -28,12 +28,10 @@ TEST_F(EngineTest, TimersRunInTheOrderTheyFallDueTiesInSchedulingOrder) {
   other->schedule_once("tenth", 0.1f, note("other tenth"));  // same key, other node: its own timer
   layer->schedule_once("between", 0.105f, note("between"));  // due between steps 6 and 7
   t.seconds(1.0);
-  EXPECT_EQ(fired, (std::vector<Fired>{{"zero", 1},
-                                       {"one step", 1},
-                                       {"tenth", 6},
-                                       {"other tenth", 6},
-                                       {"between", 7},
-                                       {"half", 30}}));
+  EXPECT_EQ(
+      fired,
+      (std::vector<Fired>{
+          {"zero", 1}, {"one step", 1}, {"tenth", 6}, {"other tenth", 6}, {"between", 7}, {"half", 30}}));
 }
 
 TEST_F(EngineTest, DelayZeroMadeDuringAStepRunsOnTheNextOne) {

@@ -63,7 +63,11 @@ TEST_F(EngineTest, ClaimingDoesNotSwallowAndOnlyClaimersHearTheRest) {
 TEST_F(EngineTest, TouchCarriesLocationPreviousStartAndDelta) {
   Layer* layer = t.run_layer();
   std::vector<Touch> seen;
-  layer->listen_touches({.began = [&](const Touch& tc) { seen.push_back(tc); return true; },
+  layer->listen_touches({.began =
+                             [&](const Touch& tc) {
+                               seen.push_back(tc);
+                               return true;
+                             },
                          .moved = [&](const Touch& tc) { seen.push_back(tc); },
                          .ended = [&](const Touch& tc) { seen.push_back(tc); },
                          .cancelled = {}});
@@ -189,7 +193,8 @@ TEST(InputWidgets, WidgetsComeFirstAndSwallowUnlessDisabledHiddenOrClipped) {
     Log log;
     listen_inside(layer, log, "scene");
     listen_all(layer, log, "hud");
-    auto* list = layer->add(std::make_unique<Pad>(&log, "list"), -5);  // drawn behind: widgets still come first
+    auto* list =
+        layer->add(std::make_unique<Pad>(&log, "list"), -5);  // drawn behind: widgets still come first
     list->set_content_size(c.inside_clip ? Size{640, 1136} : Size{50, 50});
     list->clip_ = true;
     list->takes_ = false;
@@ -224,8 +229,8 @@ TEST_F(EngineTest, FrontMostWidgetWinsAndAnInterceptingParentCanTakeOver) {
   t.input().touch_move(0, {100, 200});
   t.input().touch_up(0, {100, 200});
   t.step();
-  EXPECT_EQ(log, (Log{"above took", "list sees child move", "above moved", "list sees child move", "above cancelled",
-                      "list moved", "list ended"}));
+  EXPECT_EQ(log, (Log{"above took", "list sees child move", "above moved", "list sees child move",
+                      "above cancelled", "list moved", "list ended"}));
 }
 
 TEST_F(EngineTest, ATouchStaysWithTheSceneItBeganIn) {

@@ -152,7 +152,8 @@ TEST_F(EngineTest, OnlyTheTopSceneMayChangeScenes) {
   Counting* hub_layer = hub.layer;
   t.stage().run_first(std::move(hub.scene));
   hub_layer->schedule_once("push", 0.2f, [] { Engine::get().stage().push(make_scene("Late").scene); });
-  hub_layer->run(act::seq(act::delay(0.3f), act::call([] { Engine::get().stage().replace(make_scene("Later").scene); })));
+  hub_layer->run(act::seq(act::delay(0.3f),
+                          act::call([] { Engine::get().stage().replace(make_scene("Later").scene); })));
   t.stage().replace(make_scene("Title").scene, Transition::Fade, 1.0f);  // the hub is now leaving
   t.step(70);
   ASSERT_EQ(t.stage().depth(), 1u);
@@ -177,7 +178,8 @@ TEST_F(EngineTest, ObserversSeeEveryChangeWithTheNewTopScene) {
   t.stage().push(make_scene("Popup").scene);  // ends the running transition first
   t.stage().pop();
   t.stage().end_app();
-  EXPECT_EQ(log, (std::vector<std::string>{"run Loading", "replace Title", "push Popup", "pop Title", "end Title"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"run Loading", "replace Title", "push Popup", "pop Title",
+                                           "end Title"}));
 }
 
 struct SwitchCase {
@@ -188,9 +190,12 @@ struct SwitchCase {
 
 TEST(StageTransitions, InputIsOffWhileATransitionRunsAndForcedOnWhenItEnds) {
   const SwitchCase cases[] = {
-      {Transition::Fade, 0.0f, false},          {Transition::Fade, 0.5f, false},
-      {Transition::CrossFade, 1.0f / 60, true}, {Transition::TileFadeTopRight, 0.4f, false},
-      {Transition::TileFadeBottomLeft, 0.4f, true}, {Transition::FadeUpTiles, 0.0f, true},
+      {Transition::Fade, 0.0f, false},
+      {Transition::Fade, 0.5f, false},
+      {Transition::CrossFade, 1.0f / 60, true},
+      {Transition::TileFadeTopRight, 0.4f, false},
+      {Transition::TileFadeBottomLeft, 0.4f, true},
+      {Transition::FadeUpTiles, 0.0f, true},
       {Transition::FlipX, 0.3f, false},
   };
   for (const SwitchCase& c : cases) {
@@ -222,8 +227,9 @@ TEST(StageTransitions, InputIsOffWhileATransitionRunsAndForcedOnWhenItEnds) {
 }
 
 TEST(StageTransitions, EveryKindDrawsAndEndsOnTheIncomingScene) {
-  const Transition kinds[] = {Transition::Fade,          Transition::TileFadeTopRight, Transition::TileFadeBottomLeft,
-                              Transition::FadeUpTiles,   Transition::CrossFade,        Transition::FlipX};
+  const Transition kinds[] = {
+      Transition::Fade,        Transition::TileFadeTopRight, Transition::TileFadeBottomLeft,
+      Transition::FadeUpTiles, Transition::CrossFade,        Transition::FlipX};
   set_log_to_stderr(false);  // the placeholders are meant
   for (Transition k : kinds) {
     SCOPED_TRACE(static_cast<int>(k));

@@ -48,7 +48,8 @@ class TempDir {
 // Writes just the PNG signature and header chunk: enough for the engine to learn a picture's size.
 inline void write_png_header(const std::string& path, int w, int h) {
   std::ofstream out(path, std::ios::binary);
-  const unsigned char head[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  const unsigned char head[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   out.write(reinterpret_cast<const char*>(head), sizeof head);
   for (int v : {w, h}) {
     const unsigned char be[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),

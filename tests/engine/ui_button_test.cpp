@@ -87,8 +87,13 @@ TEST_F(ButtonTest, FingerPathsGiveTheirPhaseSequences) {
   const Case cases[] = {
       {"tap inside", {{320, 568}}, false, {"began", "ended"}},
       {"tap on the very edge", {{370, 598}}, false, {"began", "ended"}},
-      {"drag off and lift outside", {{320, 568}, {330, 570}, {500, 568}}, false, {"began", "moved", "moved", "cancelled"}},
-      {"drag off and back, lift inside", {{320, 568}, {500, 568}, {325, 570}}, false,
+      {"drag off and lift outside",
+       {{320, 568}, {330, 570}, {500, 568}},
+       false,
+       {"began", "moved", "moved", "cancelled"}},
+      {"drag off and back, lift inside",
+       {{320, 568}, {500, 568}, {325, 570}},
+       false,
        {"began", "moved", "moved", "ended"}},
       {"touch cancelled by the platform", {{320, 568}, {322, 568}}, true, {"began", "moved", "cancelled"}},
       {"begins outside, slides in", {{100, 100}, {320, 568}}, false, {}},
@@ -214,9 +219,8 @@ TEST_F(ButtonTest, MenuFiresTheItemLiftedOnOnly) {
   menu->set_position(100, 100);
   std::vector<std::string> fired;
   for (auto [name, x] : {std::pair{"yes", 100.0f}, std::pair{"no", 300.0f}}) {
-    MenuItem* item = menu->add_item(MenuItem::make("btn.png", "btn_on.png", [&fired, n = std::string(name)](MenuItem*) {
-      fired.push_back(n);
-    }));
+    MenuItem* item = menu->add_item(MenuItem::make(
+        "btn.png", "btn_on.png", [&fired, n = std::string(name)](MenuItem*) { fired.push_back(n); }));
     item->set_position(x, 0);  // "yes" box: x 150..250, y 70..130 in the world
   }
 

@@ -68,11 +68,13 @@ inline std::unique_ptr<Scene> make_ui_demo(UiDemo* d) {
 
   d->button = d->layer->add(ImageButton::make("demo_button.png", "demo_button_on.png"));
   d->button->set_position(320, 900);
-  d->button->set_callback([d](ImageButton*, TouchPhase p) { d->events.push_back(std::string("button ") + touch_phase_name(p)); });
+  d->button->set_callback(
+      [d](ImageButton*, TouchPhase p) { d->events.push_back(std::string("button ") + touch_phase_name(p)); });
 
   d->menu = d->layer->add(Menu::make());
   d->menu->set_position(80, 1050);
-  d->menu->add_item(MenuItem::make("demo_button.png", "demo_button_on.png", [d](MenuItem*) { d->events.push_back("menu"); }));
+  d->menu->add_item(MenuItem::make("demo_button.png", "demo_button_on.png",
+                                   [d](MenuItem*) { d->events.push_back("menu"); }));
 
   d->label = d->layer->add(Label::make("0", "MyriadPro-Regular.otf", 80));
   d->label->set_position(520, 1050);

@@ -81,15 +81,32 @@ TEST_F(ParticlesTest, DefinitionSurvivesAWriteAndReadBack) {
   EXPECT_EQ(back->source_position_var, c.source_position_var);
   EXPECT_EQ(back->gravity, c.gravity);
   float ParticleConfig::*const floats[] = {
-      &ParticleConfig::duration,         &ParticleConfig::emission_rate,     &ParticleConfig::life,
-      &ParticleConfig::life_var,         &ParticleConfig::angle,             &ParticleConfig::angle_var,
-      &ParticleConfig::start_size,       &ParticleConfig::start_size_var,    &ParticleConfig::end_size,
-      &ParticleConfig::end_size_var,     &ParticleConfig::rotation_start,    &ParticleConfig::rotation_start_var,
-      &ParticleConfig::rotation_end,     &ParticleConfig::rotation_end_var,  &ParticleConfig::speed,
-      &ParticleConfig::speed_var,        &ParticleConfig::radial_accel,      &ParticleConfig::radial_accel_var,
-      &ParticleConfig::tangential_accel, &ParticleConfig::tangential_accel_var, &ParticleConfig::max_radius,
-      &ParticleConfig::max_radius_var,   &ParticleConfig::min_radius,        &ParticleConfig::min_radius_var,
-      &ParticleConfig::rotate_per_second, &ParticleConfig::rotate_per_second_var,
+      &ParticleConfig::duration,
+      &ParticleConfig::emission_rate,
+      &ParticleConfig::life,
+      &ParticleConfig::life_var,
+      &ParticleConfig::angle,
+      &ParticleConfig::angle_var,
+      &ParticleConfig::start_size,
+      &ParticleConfig::start_size_var,
+      &ParticleConfig::end_size,
+      &ParticleConfig::end_size_var,
+      &ParticleConfig::rotation_start,
+      &ParticleConfig::rotation_start_var,
+      &ParticleConfig::rotation_end,
+      &ParticleConfig::rotation_end_var,
+      &ParticleConfig::speed,
+      &ParticleConfig::speed_var,
+      &ParticleConfig::radial_accel,
+      &ParticleConfig::radial_accel_var,
+      &ParticleConfig::tangential_accel,
+      &ParticleConfig::tangential_accel_var,
+      &ParticleConfig::max_radius,
+      &ParticleConfig::max_radius_var,
+      &ParticleConfig::min_radius,
+      &ParticleConfig::min_radius_var,
+      &ParticleConfig::rotate_per_second,
+      &ParticleConfig::rotate_per_second_var,
   };
   for (std::size_t i = 0; i < std::size(floats); ++i) {
     EXPECT_EQ((*back).*floats[i], c.*floats[i]) << "float field " << i;
@@ -135,8 +152,10 @@ TEST_F(ParticlesTest, EditorFilesAreReadWithTheirTextures) {
 
 TEST_F(ParticlesTest, BrokenOrMissingFilesGiveAnEmptyEmitterAndOneLogLine) {
   {
-    std::ofstream(dir.file("not_particles.plist")) << "<plist><dict><key>name</key><string>x</string></dict></plist>";
-    std::ofstream(dir.file("key_without_value.plist")) << "<plist><dict><key>maxParticles</key></dict></plist>";
+    std::ofstream(dir.file("not_particles.plist"))
+        << "<plist><dict><key>name</key><string>x</string></dict></plist>";
+    std::ofstream(dir.file("key_without_value.plist"))
+        << "<plist><dict><key>maxParticles</key></dict></plist>";
   }
   for (const char* file : {"particles/broken.plist", "particles/absent.plist", "not_particles.plist",
                            "key_without_value.plist"}) {
@@ -286,14 +305,9 @@ TEST(ParticleData, Base64AndInflate) {
     std::optional<std::string> bytes;
   };
   const Case cases[] = {
-      {"", std::string()},
-      {"TWFu", std::string("Man")},
-      {"TWE=", std::string("Ma")},
-      {"TQ==", std::string("M")},
-      {"TW\nFu\r\n", std::string("Man")},  // line breaks as editors write them
-      {"TW*u", std::nullopt},
-      {"TWE=TWFu", std::nullopt},
-      {"T", std::nullopt},
+      {"", std::string()},        {"TWFu", std::string("Man")},       {"TWE=", std::string("Ma")},
+      {"TQ==", std::string("M")}, {"TW\nFu\r\n", std::string("Man")},  // line breaks as editors write them
+      {"TW*u", std::nullopt},     {"TWE=TWFu", std::nullopt},         {"T", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;

@@ -39,7 +39,8 @@ class ProgressTest : public test::PictureTest {
       for (std::uint32_t i = c.first; i < c.first + c.count; ++i) {
         const DrawVertex& v = l.vertices[i];
         x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
-        q.u0 = std::min(q.u0, v.u), q.u1 = std::max(q.u1, v.u), q.v0 = std::min(q.v0, v.v), q.v1 = std::max(q.v1, v.v);
+        q.u0 = std::min(q.u0, v.u), q.u1 = std::max(q.u1, v.u), q.v0 = std::min(q.v0, v.v),
+        q.v1 = std::max(q.v1, v.v);
       }
       q.world = Rect{x0, y0, x1 - x0, y1 - y0};
     }
@@ -134,7 +135,7 @@ TEST_F(ProgressTest, MidpointInsideKeepsTheSpanInsideThePicture) {
   const Case cases[] = {
       {{0.5f, 0.5f}, 50, {0.25f, 0.25f, 0.5f, 0.5f}},  // grows out of the middle
       {{0.9f, 0.1f}, 40, {0.6f, 0.0f, 0.4f, 0.4f}},    // pushed back inside at either end
-      {{0.5f, 0.5f}, 250, {0, 0, 1, 1}},                // percentages are clamped to 0..100
+      {{0.5f, 0.5f}, 250, {0, 0, 1, 1}},               // percentages are clamped to 0..100
       {{0.5f, 0.5f}, -20, {0.5f, 0.5f, 0, 0}},
   };
   for (const Case& c : cases) {

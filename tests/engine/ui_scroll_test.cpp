@@ -53,14 +53,18 @@ TEST_F(ScrollTest, JumpsAndTimedScrollsReachTheEnds) {
     float target;
   };
   const Case cases[] = {
-      {"bottom", v, &ScrollList::jump_to_bottom, &ScrollList::scroll_to_bottom, &ScrollList::jump_to_top, 0.0f},
+      {"bottom", v, &ScrollList::jump_to_bottom, &ScrollList::scroll_to_bottom, &ScrollList::jump_to_top,
+       0.0f},
       {"top", v, &ScrollList::jump_to_top, &ScrollList::scroll_to_top, &ScrollList::jump_to_bottom, -600.0f},
-      {"right", h, &ScrollList::jump_to_right, &ScrollList::scroll_to_right, &ScrollList::jump_to_left, -880.0f},
+      {"right", h, &ScrollList::jump_to_right, &ScrollList::scroll_to_right, &ScrollList::jump_to_left,
+       -880.0f},
       {"left", h, &ScrollList::jump_to_left, &ScrollList::scroll_to_left, &ScrollList::jump_to_right, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto along = [&] { return c.list->axis() == ScrollAxis::Vertical ? c.list->offset().y : c.list->offset().x; };
+    auto along = [&] {
+      return c.list->axis() == ScrollAxis::Vertical ? c.list->offset().y : c.list->offset().x;
+    };
     (c.list->*c.jump)();
     EXPECT_FLOAT_EQ(along(), c.target);
 

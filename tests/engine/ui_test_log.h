@@ -10,7 +10,8 @@ namespace eng::test {
 class LogRecorder {
  public:
   LogRecorder() {
-    id_ = add_log_sink([this](const std::string& tag, const std::string& text) { lines.push_back(tag + ": " + text); });
+    id_ = add_log_sink(
+        [this](const std::string& tag, const std::string& text) { lines.push_back(tag + ": " + text); });
     set_log_to_stderr(false);
   }
   ~LogRecorder() {

@@ -20,7 +20,8 @@ namespace {
 class WidgetsTest : public test::PictureTest {
  protected:
   WidgetsTest() {
-    for (const char* name : {"demo_button.png", "demo_button_on.png", "demo_thumb.png"}) picture(name, 90, 90);
+    for (const char* name : {"demo_button.png", "demo_button_on.png", "demo_thumb.png"})
+      picture(name, 90, 90);
     picture("demo_bar.png", 400, 30);
     picture("demo_stencil.png", 300, 300);
     picture("demo_dot.png", 16, 16);
@@ -40,7 +41,8 @@ TEST_F(WidgetsTest, LabelMeasuresItsTextAndDrawsOneTextCommand) {
   l->set_outline(kWhite, 1);
   l->set_bold(true);
   const Size five = l->content_size();
-  EXPECT_EQ(five, t.backend().text_size(*t.engine().files().find("MyriadPro-Regular.otf"), l->style(), "Score"));
+  EXPECT_EQ(five,
+            t.backend().text_size(*t.engine().files().find("MyriadPro-Regular.otf"), l->style(), "Score"));
   EXPECT_GT(five.w, 0.0f);
 
   l->set_text("12");  // the box follows the text, still centred on the position
@@ -109,14 +111,21 @@ TEST_F(WidgetsTest, MaskDrawsItsStencilThenItsContent) {
   std::vector<std::string> seq;
   for (const DrawCmd& c : frame().cmds) {
     switch (c.kind) {
-      case DrawCmd::Kind::MaskBegin: seq.push_back("begin"); break;
+      case DrawCmd::Kind::MaskBegin:
+        seq.push_back("begin");
+        break;
       case DrawCmd::Kind::MaskContent:
         EXPECT_FLOAT_EQ(c.alpha_threshold, 0.2f);
         seq.push_back("content");
         break;
-      case DrawCmd::Kind::MaskEnd: seq.push_back("end"); break;
-      case DrawCmd::Kind::Triangles: seq.push_back(c.texture); break;
-      default: break;
+      case DrawCmd::Kind::MaskEnd:
+        seq.push_back("end");
+        break;
+      case DrawCmd::Kind::Triangles:
+        seq.push_back(c.texture);
+        break;
+      default:
+        break;
     }
   }
   EXPECT_EQ(seq, (std::vector<std::string>{"begin", "demo_stencil.png", "content", "demo_dot.png", "end"}));
@@ -228,10 +237,10 @@ TEST_F(WidgetsTest, DemonstrationSceneUsesEveryWidget) {
   }
   EXPECT_FLOAT_EQ(d.list->offset().x, 0.0f);  // rolled to its left end
 
-  t.tap({320, 900});                        // the button
-  t.tap({80, 1050});                        // the menu item
-  t.tap({150, 210});                        // thumbnail 1 in the list
-  t.drag({250, 210}, {100, 210}, 6);        // dragging the list from thumbnail 2
+  t.tap({320, 900});                  // the button
+  t.tap({80, 1050});                  // the menu item
+  t.tap({150, 210});                  // thumbnail 1 in the list
+  t.drag({250, 210}, {100, 210}, 6);  // dragging the list from thumbnail 2
   d.label->set_text("1");
   d.paint({200, 500}, {260, 560});
   d.lines->draw_line({100, 320}, {540, 320}, kBlack);
@@ -240,7 +249,8 @@ TEST_F(WidgetsTest, DemonstrationSceneUsesEveryWidget) {
     look();
   }
 
-  EXPECT_EQ(d.events, (std::vector<std::string>{"button began", "button ended", "menu", "thumb 1", "thumb cancelled"}));
+  EXPECT_EQ(d.events,
+            (std::vector<std::string>{"button began", "button ended", "menu", "thumb 1", "thumb cancelled"}));
   EXPECT_LT(d.list->offset().x, -100.0f);
   EXPECT_FLOAT_EQ(d.bar->percentage(), 100.0f);
   EXPECT_GT(d.canvas->quads_baked(), 50u);

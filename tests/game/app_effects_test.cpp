@@ -99,9 +99,10 @@ TEST(Effects, FrameAnimationsSkipMissingFrames) {
   const Case cases[] = {
       {false, 1, {"TSTFRM_Step_1.png", "TSTFRM_Step_2.png", "TSTFRM_Step_4.png"}, "TSTFRM_Step_4.png"},
       {true, 1, {"TSTFRM_Step_4.png", "TSTFRM_Step_2.png", "TSTFRM_Step_1.png"}, "TSTFRM_Step_1.png"},
-      {false, 2,
-       {"TSTFRM_Step_1.png", "TSTFRM_Step_2.png", "TSTFRM_Step_4.png", "TSTFRM_Step_1.png", "TSTFRM_Step_2.png",
-        "TSTFRM_Step_4.png"},
+      {false,
+       2,
+       {"TSTFRM_Step_1.png", "TSTFRM_Step_2.png", "TSTFRM_Step_4.png", "TSTFRM_Step_1.png",
+        "TSTFRM_Step_2.png", "TSTFRM_Step_4.png"},
        "TSTFRM_Step_4.png"},
   };
   for (const Case& c : cases) {
@@ -204,10 +205,10 @@ TEST(Effects, ObjectTouchUsesTheBoxOrTheUnscaledRectangleDeeperDown) {
     bool hit;
   };
   const Case cases[] = {
-      {direct, {200, 200}, true},   {direct, {299, 200}, true},  // scaled box: 200 wide
-      {direct, {300, 250}, true},                                // the corner counts
-      {direct, {301, 200}, false},  {deep, {430, 630}, true},    {deep, {450, 640}, true},
-      {deep, {451, 630}, false},    {deep, {430, 641}, false},   {deep, {410, 620}, true},
+      {direct, {200, 200}, true},  {direct, {299, 200}, true},  // scaled box: 200 wide
+      {direct, {300, 250}, true},                               // the corner counts
+      {direct, {301, 200}, false}, {deep, {430, 630}, true},   {deep, {450, 640}, true},
+      {deep, {451, 630}, false},   {deep, {430, 641}, false},  {deep, {410, 620}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);

@@ -31,12 +31,11 @@ TEST_P(Fitting, ScreenSizesGiveTheWorkedCompensation) {
   EXPECT_EQ(d.engine().design_size(), (eng::Size{640, 1136}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedValues, Fitting,
-    ::testing::Values(FitCase{1080, 1920, 1.0f, 0.998437f, 0.0f, 0.889f},
-                      FitCase{1080, 2340, 1.0f, 0.819231f, 0.0f, 125.333f},
-                      FitCase{1536, 2048, 0.751174f, 1.0f, 106.0f, 0.0f},
-                      FitCase{640, 1136, 1.0f, 1.0f, 0.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(WorkedValues, Fitting,
+                         ::testing::Values(FitCase{1080, 1920, 1.0f, 0.998437f, 0.0f, 0.889f},
+                                           FitCase{1080, 2340, 1.0f, 0.819231f, 0.0f, 125.333f},
+                                           FitCase{1536, 2048, 0.751174f, 1.0f, 106.0f, 0.0f},
+                                           FitCase{640, 1136, 1.0f, 1.0f, 0.0f, 0.0f}));
 
 TEST(Launch, UnusableWindowSizeFitsForTheDesign) {
   Driver::Options o;

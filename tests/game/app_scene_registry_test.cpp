@@ -14,7 +14,8 @@ const char* kUnbuilt = "Not_Yet_Built_View";
 
 TEST(SceneRegistry, EveryScreenOfTheRunIsRegistered) {
   Driver d;
-  for (const char* name : {"Loading_Screen", "MainScreen", "LevelScreen"}) EXPECT_TRUE(Has_Scene(name)) << name;
+  for (const char* name : {"Loading_Screen", "MainScreen", "LevelScreen"})
+    EXPECT_TRUE(Has_Scene(name)) << name;
   EXPECT_FALSE(Has_Scene(kUnbuilt));
   // Registering again replaces, never duplicates.
   const std::size_t count = Registered_Scenes().size();

@@ -165,12 +165,14 @@ bool loop_range_for(const std::string& src, const Literal& lit, int* lo, int* hi
   size_t from = lit.offset > 800 ? lit.offset - 800 : 0;
   std::string window = src.substr(from, lit.offset - from);
   static const std::regex loop(R"(for\s*\(\s*int\s+(\w+)\s*=\s*(-?\d+)\s*;\s*\1\s*(<=|<)\s*(-?\d+)\s*;)");
-  for (auto it = std::sregex_iterator(window.begin(), window.end(), loop); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(window.begin(), window.end(), loop); it != std::sregex_iterator();
+       ++it) {
     const auto& m = *it;
     if (m[1] != a[1]) continue;
     // Still inside that loop: more braces opened than closed since its header.
     int depth = 0;
-    for (size_t k = m.position() + m.length(); k < window.size(); ++k) depth += window[k] == '{' ? 1 : window[k] == '}' ? -1 : 0;
+    for (size_t k = m.position() + m.length(); k < window.size(); ++k)
+      depth += window[k] == '{' ? 1 : window[k] == '}' ? -1 : 0;
     if (depth <= 0) continue;
     *lo = std::stoi(m[2]);
     *hi = std::stoi(m[4]) - (m[3] == "<" ? 1 : 0);
@@ -197,7 +199,8 @@ TEST(Assets, EveryNameTheCodeUsesIsInTheCatalogue) {
       // A numbered family: every number of an enclosing loop, or else at least one entry.
       std::regex re = format_to_regex(lit.text);
       int lo = 0, hi = 0;
-      bool single = std::count(lit.text.begin(), lit.text.end(), '%') == 1 && lit.text.find("%d") != std::string::npos;
+      bool single =
+          std::count(lit.text.begin(), lit.text.end(), '%') == 1 && lit.text.find("%d") != std::string::npos;
       if (single && lit.text.rfind("%d", 0) != 0 && loop_range_for(src, lit, &lo, &hi)) {
         for (int n = lo; n <= hi; ++n) {
           char buf[256];
@@ -221,7 +224,8 @@ TEST(Assets, EveryNameTheCodeUsesIsInTheCatalogue) {
       for (int n = first; n <= last && n - first < 100; ++n) {
         std::string name = (*it)[4].str() + std::to_string(n) + ".png";
         ++checked;
-        if (!names.count(name)) missing.push_back(fs::relative(file, TB_SOURCE_DIR).string() + " frame \"" + name + "\"");
+        if (!names.count(name))
+          missing.push_back(fs::relative(file, TB_SOURCE_DIR).string() + " frame \"" + name + "\"");
       }
     }
   }
@@ -260,8 +264,11 @@ TEST(Assets, TheBuildMadeEveryCatalogueEntry) {
     std::string bytes = slurp(p);
     std::string is = sniff(bytes);
     std::string ext = p.extension().string();
-    std::string want = ext == ".png" ? "png" : ext == ".mp3" ? "mp3" : ext == ".wav" ? "wav"
-                     : ext == ".plist" ? "plist" : "font";
+    std::string want = ext == ".png"     ? "png"
+                       : ext == ".mp3"   ? "mp3"
+                       : ext == ".wav"   ? "wav"
+                       : ext == ".plist" ? "plist"
+                                         : "font";
     // An MP3 name may also hold Ogg Vorbis: the audio layer decodes by content.
     if (is != want && !(want == "mp3" && is == "ogg")) {
       problems.push_back(where + "holds " + is + " data, expected " + want);
@@ -269,7 +276,8 @@ TEST(Assets, TheBuildMadeEveryCatalogueEntry) {
     }
     if (is == "png") {
       auto be32 = [&](size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
                (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
       };
       int w = be32(16), h = be32(20);
@@ -290,7 +298,8 @@ TEST(Assets, TheBuildMadeEveryCatalogueEntry) {
   }
   std::string report;
   for (const auto& m : problems) report += "\n  " + m;
-  EXPECT_TRUE(problems.empty()) << problems.size() << " catalogue entries are wrong in " << dir << ":" << report;
+  EXPECT_TRUE(problems.empty()) << problems.size() << " catalogue entries are wrong in " << dir << ":"
+                                << report;
 }
 
 }  // namespace

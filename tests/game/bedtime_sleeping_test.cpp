@@ -278,10 +278,8 @@ TEST(Bedtime, TheBlanketLiesDownWhereverItIsPutOnTheBed) {
     bool lies_down;
   };
   const Case cases[] = {
-      {"the bed's foot", {70, 450}, true},
-      {"the bed's middle", {250, 460}, true},
-      {"by the pillow", {440, 450}, true},
-      {"the floor", {300, 200}, false},
+      {"the bed's foot", {70, 450}, true},           {"the bed's middle", {250, 460}, true},
+      {"by the pillow", {440, 450}, true},           {"the floor", {300, 200}, false},
       {"the wall above the bed", {250, 800}, false},
   };
   for (const Case& c : cases) {

@@ -208,12 +208,9 @@ TEST_F(BreakfastOmelette, TheOilPoursWhereverTheBottleIsHeldOverThePan) {
     bool pours;
   };
   const Case cases[] = {
-      {"over the pan's left side", {265, 470}, true},
-      {"over the pan's middle", {386, 490}, true},
-      {"over the pan's right side", {500, 500}, true},
-      {"just above the pan", {400, 600}, true},
-      {"on the stove below the pan", {380, 300}, false},
-      {"over the handle", {90, 480}, false},
+      {"over the pan's left side", {265, 470}, true},    {"over the pan's middle", {386, 490}, true},
+      {"over the pan's right side", {500, 500}, true},   {"just above the pan", {400, 600}, true},
+      {"on the stove below the pan", {380, 300}, false}, {"over the handle", {90, 480}, false},
       {"high above the pan", {400, 900}, false},
   };
   for (const Case& c : cases) {

@@ -137,15 +137,15 @@ TEST(Bridge, HostAnswersAreReadStrictly) {
   };
   const IconCase icon[] = {
       {std::string("YES"), true}, {std::string("yes"), false}, {std::string("YES "), false},
-      {std::string("NO"), false}, {std::string(""), false},     {true, false},
+      {std::string("NO"), false}, {std::string(""), false},    {true, false},
   };
   struct HeightCase {
     std::string answer;
     int height;
   };
   const HeightCase height[] = {
-      {"20", 20}, {"21", 21}, {"  50", 50}, {"50px", 50}, {"abc", 0},
-      {"", 0},    {"-3", -3}, {"99999999999", INT_MAX},
+      {"20", 20}, {"21", 21}, {"  50", 50}, {"50px", 50},
+      {"abc", 0}, {"", 0},    {"-3", -3},   {"99999999999", INT_MAX},
   };
   Driver d;
   for (const IconCase& c : icon) {

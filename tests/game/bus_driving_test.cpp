@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "bus_play.h"
 #include "engine/ui/label.h"
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Setting_Panel.h"
 #include "levels/bus/BusDriving_View.h"
-#include "bus_play.h"
 #include "support/driver.h"
 
 namespace {
@@ -176,8 +176,8 @@ TEST_F(BusDriving, TheFingersSideOfTheRoadPicksTheLane) {
   };
   // From the right lane the bus swings left and straight back unless the finger is left of 234.
   const std::vector<Case> cases = {
-      {2, 415, 2}, {2, 300, 2}, {2, 234, 2}, {2, 233, 1}, {2, 100, 1}, {2, 600, 2},
-      {1, 233, 1}, {1, 234, 2}, {1, 600, 2}, {1, 100, 1},
+      {2, 415, 2}, {2, 300, 2}, {2, 234, 2}, {2, 233, 1}, {2, 100, 1},
+      {2, 600, 2}, {1, 233, 1}, {1, 234, 2}, {1, 600, 2}, {1, 100, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from lane " << c.from << " to x " << c.to_x);

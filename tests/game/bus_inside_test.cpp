@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "bus_play.h"
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Hand_Indication.h"
 #include "kit/Setting_Panel.h"
 #include "levels/bus/Bus_Inside_View.h"
-#include "bus_play.h"
 #include "support/driver.h"
 
 namespace {
@@ -47,7 +47,8 @@ struct BusInside : bus::Scene_Play<V> {
       if (!v->Tool_Active) break;
       moves += Rub(f, Hinted(spot), hot, [spot] { return spot->tag() == 1; });
     }
-    Rub(f, f.at, hot, [&] { return !v->Tool_Active; }, 3);
+    Rub(
+        f, f.at, hot, [&] { return !v->Tool_Active; }, 3);
     f.Up();
     return moves;
   }
@@ -113,15 +114,41 @@ TEST_F(BusInside, AChildTidiesTheBusThenDrives) {
   EXPECT_EQ(d.top_class(), "BusDriving_View");
   EXPECT_EQ(closeup::Screen_Names(d)[0], "Bus_Inside_View");
   EXPECT_EQ(closeup::Vibrations(d), std::vector<int>(V::kTrashCount, 25));
-  EXPECT_TRUE(In_Order(
-      d.sounds(),
-      {"Tool_Exit.mp3", "Tap_Button.mp3", "Trash_Object.mp3", "tool_particle.mp3", "Tap_Button.mp3",
-       "Trash_Object.mp3", "Tap_Button.mp3", "Trash_Object.mp3", "praise", "tool_particle.mp3", "Tap_Button.mp3",
-       "Tap_Button.mp3", "Tap_Button.mp3", "praise", "Trash_Object.mp3", "Tool_Exit.mp3", "Tool_Exit.mp3",
-       "Tool_Exit.mp3", "Tap_Button.mp3", "PanelIn.mp3", "CleaningSponge.mp3", "praise", "Tool_Exit.mp3",
-       "PanelOut.mp3", "Tool_Exit.mp3", "PanelIn.mp3", "Tool_Exit.mp3", "Tap_Button.mp3", "PanelIn.mp3",
-       "CleaningSponge.mp3", "praise", "Tool_Exit.mp3", "PanelOut.mp3", "Tool_Exit.mp3",
-       "View_Done_Particle.mp3"}));
+  EXPECT_TRUE(In_Order(d.sounds(), {"Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "Trash_Object.mp3",
+                                    "tool_particle.mp3",
+                                    "Tap_Button.mp3",
+                                    "Trash_Object.mp3",
+                                    "Tap_Button.mp3",
+                                    "Trash_Object.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Tap_Button.mp3",
+                                    "Tap_Button.mp3",
+                                    "Tap_Button.mp3",
+                                    "praise",
+                                    "Trash_Object.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CleaningSponge.mp3",
+                                    "praise",
+                                    "Tool_Exit.mp3",
+                                    "PanelOut.mp3",
+                                    "Tool_Exit.mp3",
+                                    "PanelIn.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CleaningSponge.mp3",
+                                    "praise",
+                                    "Tool_Exit.mp3",
+                                    "PanelOut.mp3",
+                                    "Tool_Exit.mp3",
+                                    "View_Done_Particle.mp3"}));
 }
 
 TEST_F(BusInside, TrashGoesInOnlyAtTheBinMouthAndTheArrowShowsTheFirstLeft) {
@@ -246,7 +273,8 @@ TEST_F(BusInside, OnlyDirtStillThereCounts) {
     Rub(f, aim, c.hot, [spot] { return spot->tag() == 1; });
     d.step();
     const float bar = v->Progress_Bar->percentage();
-    Rub(f, aim, c.hot, [] { return false; }, 20);
+    Rub(
+        f, aim, c.hot, [] { return false; }, 20);
     d.step();
     EXPECT_EQ(v->Progress_Bar->percentage(), bar);
     EXPECT_EQ(spot->opacity(), 0);

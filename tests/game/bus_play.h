@@ -22,7 +22,8 @@ using eng::Vec2;
 
 // The first point on `target` the arrow points at (down, up or sideways), scanning from the
 // arrow's base along the way it points; empty while no arrow shows or it misses the target.
-inline std::optional<Vec2> Arrow_On(const eng::Node* layer, const Hand_Indication* hand, const eng::Node* target) {
+inline std::optional<Vec2> Arrow_On(const eng::Node* layer, const Hand_Indication* hand,
+                                    const eng::Node* target) {
   const eng::Sprite* arrow = hand->Arrow_Sprite;
   if (!arrow->visible() || morning::Parked(arrow)) return std::nullopt;
   const Vec2 base = layer->to_node(arrow->parent()->to_world(arrow->position()));
@@ -70,7 +71,11 @@ struct Scene_Play : ::testing::Test {
   int Rub(Finger& f, Vec2 aim, const std::function<Vec2(Rect)>& hot, const std::function<bool()>& done,
           int max_moves = 400) {
     return closeup::Rub(
-        f, v->Tool_Cursor, [aim] { return Rect{aim.x, aim.y, 0.0f, 0.0f}; }, hot, done, max_moves);
+        f, v->Tool_Cursor,
+        [aim] {
+          return Rect{aim.x, aim.y, 0.0f, 0.0f};
+        },
+        hot, done, max_moves);
   }
   // Drags the held thing in even moves from where the finger is to `to`, stopping when `done`.
   void Drag_To(Finger& f, Vec2 to, const std::function<bool()>& done, int moves = 12) {

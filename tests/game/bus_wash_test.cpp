@@ -8,13 +8,13 @@
 
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "bus_play.h"
 #include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Hand_Indication.h"
 #include "kit/Setting_Panel.h"
 #include "levels/bus/Bus_Outside_View.h"
-#include "bus_play.h"
 #include "support/driver.h"
 
 namespace {
@@ -46,7 +46,8 @@ struct BusWash : bus::Scene_Play<V> {
       const Vec2 aim = Hinted(spot);  // the arrow moves on to the next spot each time
       moves += Rub(f, aim, Middle, [spot] { return spot->tag() == 1; });
     }
-    Rub(f, f.at, Middle, [&] { return !v->Tool_Active; }, 3);
+    Rub(
+        f, f.at, Middle, [&] { return !v->Tool_Active; }, 3);
     f.Up();
     d.advance(1.1);
     return moves;
@@ -151,14 +152,40 @@ TEST_F(BusWash, AChildCleansAndMendsTheBusThenGoesInside) {
   EXPECT_EQ(d.top_class(), "Bus_Inside_View");
   EXPECT_EQ(closeup::Screen_Names(d)[0], "Bus_Outside_View");
   EXPECT_EQ(closeup::Vibrations(d), (std::vector<int>{35, 35, 35, 35, 35, 35, 35}));
-  EXPECT_TRUE(In_Order(d.sounds(),
-                       {"Glass_Broken.mp3", "Tool_Exit.mp3", "Tap_Button.mp3", "PanelIn.mp3", "CleaningSponge.mp3",
-                        "tool_particle.mp3", "praise", "PanelOut.mp3", "Tool_Exit.mp3", "Tap_Button.mp3",
-                        "Tool_Exit.mp3", "Tool_Exit.mp3", "Tap_Button.mp3", "praise", "Tool_Exit.mp3",
-                        "Tap_Button.mp3", "PanelIn.mp3", "Mask.mp3", "praise", "Tool_Exit.mp3",
-                        "tool_particle.mp3", "PanelOut.mp3", "Tool_Exit.mp3", "Tool_Exit.mp3", "Tool_Exit.mp3",
-                        "Tap_Button.mp3", "PanelIn.mp3", "ShowerSFX.mp3", "praise", "Tool_Exit.mp3",
-                        "tool_particle.mp3", "PanelOut.mp3", "Tool_Exit.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_TRUE(In_Order(d.sounds(), {"Glass_Broken.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CleaningSponge.mp3",
+                                    "tool_particle.mp3",
+                                    "praise",
+                                    "PanelOut.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "praise",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "Mask.mp3",
+                                    "praise",
+                                    "Tool_Exit.mp3",
+                                    "tool_particle.mp3",
+                                    "PanelOut.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "ShowerSFX.mp3",
+                                    "praise",
+                                    "Tool_Exit.mp3",
+                                    "tool_particle.mp3",
+                                    "PanelOut.mp3",
+                                    "Tool_Exit.mp3",
+                                    "View_Done_Particle.mp3"}));
 }
 
 // Touches that must not pick anything up or change anything.
@@ -169,7 +196,11 @@ TEST_F(BusWash, TouchesThatDoNothing) {
   };
   const auto towel = [](BusWash& t) { return t.Box(t.v->Towel_Tool).center(); };
   const std::vector<Case> cases = {
-      {"the towel while it still rises", [&](BusWash& t) { t.d.advance(4.3); return towel(t); }},
+      {"the towel while it still rises",
+       [&](BusWash& t) {
+         t.d.advance(4.3);
+         return towel(t);
+       }},
       {"a glass piece during the towel step",
        [](BusWash& t) {
          t.Play_To(V::kTowel);
@@ -240,9 +271,11 @@ TEST_F(BusWash, LettingGoEarlySendsTheToolBackAndKeepsTheProgress) {
     Pick_Up(f, tool);
     d.advance(0.6);
     if (c.step == V::kTowel) {
-      Rub(f, Hinted(v->Dirt_Spots[0]), Middle, [] { return false; }, 10);
+      Rub(
+          f, Hinted(v->Dirt_Spots[0]), Middle, [] { return false; }, 10);
     } else if (c.rubs) {
-      Rub(f, Hand_Path_Point(), c.step == V::kPipe ? Nozzle : Middle, [] { return false; }, 10);
+      Rub(
+          f, Hand_Path_Point(), c.step == V::kPipe ? Nozzle : Middle, [] { return false; }, 10);
     } else {
       EXPECT_TRUE(v->Window_Glass->visible());  // blinking
       f.Move(f.at + Vec2{0, 60});
@@ -334,7 +367,8 @@ TEST_F(BusWash, CloudsDriftAcrossAndComeBackFromTheLeft) {
   d.advance(1.1);
   std::vector<int> wraps(V::kClouds, 0);
   std::vector<float> last(V::kClouds);
-  for (int i = 0; i < V::kClouds; ++i) last[static_cast<std::size_t>(i)] = v->Clouds[static_cast<std::size_t>(i)]->x();
+  for (int i = 0; i < V::kClouds; ++i)
+    last[static_cast<std::size_t>(i)] = v->Clouds[static_cast<std::size_t>(i)]->x();
   for (int s = 0; s < 120 * 60; ++s) {
     d.step();
     for (std::size_t i = 0; i < V::kClouds; ++i) {

@@ -32,8 +32,8 @@ struct Counter : ::testing::Test {
   Vec2 On(const eng::Node* n) const { return Box_In(v, n).center(); }
   // Waits for the next customer's bubble to open and its hint to show.
   void Wait_For_Order() {
-    for (int i = 0; i < 6 * 60 && !(v->Order_Bubble->name() == "OPEN" && !v->Order_Bubble->is_running_action());
-         ++i)
+    for (int i = 0;
+         i < 6 * 60 && !(v->Order_Bubble->name() == "OPEN" && !v->Order_Bubble->is_running_action()); ++i)
       d.step();
     ASSERT_EQ(v->Order_Bubble->name(), "OPEN");
   }
@@ -78,8 +78,8 @@ TEST_F(Counter, FiveChildrenAreServedByTheHintsThenTheDoneButtonEndsTheLevel) {
     EXPECT_EQ(v->Customers_Served, n + 1);
     d.advance(1.1);
     const std::vector<std::string> played = d.sounds_since(sounds);
-    EXPECT_TRUE(In_Order(played, {"Tap_Button.mp3", "Tool_Exit.mp3", "praise", "PanelOut.mp3", "tool_particle.mp3",
-                                  o.voice}));
+    EXPECT_TRUE(In_Order(
+        played, {"Tap_Button.mp3", "Tool_Exit.mp3", "praise", "PanelOut.mp3", "tool_particle.mp3", o.voice}));
     EXPECT_EQ(Count(played, o.voice), o.size);
     if (o.size == 2) {
       // The drink was made in the juice close-up, pushed over the counter and popped again.

@@ -87,7 +87,7 @@ TEST_F(Juice, TheChildMakesTheDrinkByTheHintsAndTheCloseUpPopsBackToTheCounter) 
                                   "Tap_Button.mp3", "Juice_Pouring.mp3", "praise", "Tap_Button.mp3",
                                   "Tool_Exit.mp3", "praise", "View_Done_Particle.mp3"}));
     EXPECT_EQ(Count(played, "Slice_Fruit_Sfx.mp3"), 18);
-    EXPECT_EQ(Praises(played), 7);  // cap, fruits, cap, switch, cap, pour, cap
+    EXPECT_EQ(Praises(played), 7);         // cap, fruits, cap, switch, cap, pour, cap
     EXPECT_EQ(Vibrations(d) - buzzes, 5);  // three fruits and the switch twice
     EXPECT_TRUE(d.audio().looping().empty()) << "a looped sound was left running";
   }
@@ -100,7 +100,8 @@ TEST_F(Juice, TheJugFillsAndEmptiesAndTheGlassFillsWithTheDrinksColour) {
   // Whichever fruits the hint led to went into the slots in order.
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(v->Fruit_Plates[static_cast<std::size_t>(k)]->tag(), 1);
-    EXPECT_EQ(v->Fruit_Slots[static_cast<std::size_t>(k)]->picture(), "CA_Fruit_" + std::to_string(k + 1) + ".png");
+    EXPECT_EQ(v->Fruit_Slots[static_cast<std::size_t>(k)]->picture(),
+              "CA_Fruit_" + std::to_string(k + 1) + ".png");
     EXPECT_FLOAT_EQ(v->Fruit_Slots[static_cast<std::size_t>(k)]->scale(), Item_Scale);
     for (eng::Sprite* piece : v->Jug_Pieces[static_cast<std::size_t>(k)]) {
       EXPECT_TRUE(piece->visible());
@@ -187,7 +188,8 @@ TEST_F(Juice, TouchesThatMustDoNothing) {
     Finger f(d, v);
     f.Down(v->Fruit_Plates[static_cast<std::size_t>(plate)]->position());
     const bool held = v->Tool_Active;
-    Carry_Onto(f, v, [] { return Juice_View::Jug_Mouth.center(); }, 2.0);
+    Carry_Onto(
+        f, v, [] { return Juice_View::Jug_Mouth.center(); }, 2.0);
     const bool taken = !v->Tool_Active;
     f.Up();
     d.advance(1.5);

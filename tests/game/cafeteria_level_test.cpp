@@ -49,7 +49,8 @@ TEST_P(CafeteriaLevel, FromTheMapToTheLevelCompleteByTheHints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CafeteriaLevel,
-                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340}, eng::Size{1536, 2048}),
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340},
+                                           eng::Size{1536, 2048}),
                          [](const ::testing::TestParamInfo<eng::Size>& i) {
                            return std::to_string(static_cast<int>(i.param.w)) + "x" +
                                   std::to_string(static_cast<int>(i.param.h));

@@ -137,7 +137,8 @@ TEST_F(Decoration, EveryCategoryGetsAnItemThenDoneEndsTheLevel) {
   Play_For(2.0);
   EXPECT_TRUE(DCORSNV_STN->Complete_Shown);
   EXPECT_TRUE(PopupOpen);
-  EXPECT_TRUE(In_Order(d.sounds_since(before_done), {"Sparkle.mp3", "PanelOut.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_TRUE(
+      In_Order(d.sounds_since(before_done), {"Sparkle.mp3", "PanelOut.mp3", "View_Done_Particle.mp3"}));
   EXPECT_FALSE(hand_seen) << "this scene shows no hints";
 }
 
@@ -187,9 +188,9 @@ TEST_F(Decoration, ChoosingItems) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    int selected;    // item shown for category 3 afterwards
-    int applied;     // Apply_Count afterwards
-    bool sparkled;   // a burst for this act
+    int selected;   // item shown for category 3 afterwards
+    int applied;    // Apply_Count afterwards
+    bool sparkled;  // a burst for this act
   };
   const Case cases[] = {
       // Dragging the column that starts on a thumbnail scrolls it and chooses nothing.
@@ -308,7 +309,8 @@ TEST_P(DecorationLevel, FromTheMapToTheLevelComplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DecorationLevel,
-                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340}, eng::Size{1536, 2048}),
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340},
+                                           eng::Size{1536, 2048}),
                          [](const ::testing::TestParamInfo<eng::Size>& i) {
                            return std::to_string(static_cast<int>(i.param.w)) + "x" +
                                   std::to_string(static_cast<int>(i.param.h));

@@ -35,7 +35,9 @@ class DemoTest : public ::testing::Test {
   eng::Vec2 screen(eng::Vec2 local) { return demo->to_world(local); }
   eng::Vec2 screen(const eng::Node* n) { return n->world_box().center(); }
   // Where the hint points, less the step's offset: the thing to touch.
-  eng::Vec2 hinted(int step) { return hand()->position() - demo->Config.Hint_Offsets[static_cast<std::size_t>(step)]; }
+  eng::Vec2 hinted(int step) {
+    return hand()->position() - demo->Config.Hint_Offsets[static_cast<std::size_t>(step)];
+  }
   // Picks up the tool at `from` and rubs it over `to` for `moves` moves, without letting go.
   void rub(eng::Vec2 from, eng::Vec2 to, int moves) {
     d.touch_down(screen(from));

@@ -148,7 +148,9 @@ TEST_F(HandTest, FiniteGesturesFollowTheirPathAndPark) {
        {{0.1, kPark, 0}, {0.7, {200, 100}, 255}, {1.5, {300, 200}, 255}, {2.3, {200, 300}, 255}},
        3.6},
       {"Arrow1Indi sideways",
-       [&](Hand_Indication* h) { h->Arrow1Indi({200, 200}, 0.1f, 1.0f, 45.0f, 1, true); },
+       [&](Hand_Indication* h) {
+         h->Arrow1Indi({200, 200}, 0.1f, 1.0f, 45.0f, 1, true);
+       },
        true,
        {{0.05, {200, 200}, -1}, {0.2, {205, 200}, -1}, {0.3, {210, 200}, -1}, {0.4, {205, 200}, -1}},
        0.6},

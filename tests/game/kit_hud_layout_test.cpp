@@ -15,8 +15,8 @@ TEST(HudCorners, StayOnTheScreenWhateverItsShape) {
   const eng::Size screens[] = {{640, 1136}, {1080, 1920}, {1080, 2340}, {1536, 2048}, {1200, 1200}};
   for (eng::Size screen : screens) {
     for (int direction = 1; direction <= 4; ++direction) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(screen.w)) + "x" + std::to_string(static_cast<int>(screen.h)) +
-                   " layout " + std::to_string(direction));
+      SCOPED_TRACE(std::to_string(static_cast<int>(screen.w)) + "x" +
+                   std::to_string(static_cast<int>(screen.h)) + " layout " + std::to_string(direction));
       Driver::Options o;
       o.device = screen;
       Driver d(o);
@@ -30,7 +30,8 @@ TEST(HudCorners, StayOnTheScreenWhateverItsShape) {
       hud->set_scale(1.0f / Max_ScaleX, 1.0f / Max_ScaleY);
       d.start(std::move(scene));
       d.advance(0.1);
-      for (const eng::Node* b : {static_cast<const eng::Node*>(hud->Settings_Btn), static_cast<const eng::Node*>(hud->Level_Btn)}) {
+      for (const eng::Node* b : {static_cast<const eng::Node*>(hud->Settings_Btn),
+                                 static_cast<const eng::Node*>(hud->Level_Btn)}) {
         const eng::Rect box = b->world_box();
         EXPECT_GE(box.min_x(), 0.0f);
         EXPECT_LE(box.max_x(), 640.0f);

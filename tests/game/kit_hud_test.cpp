@@ -104,7 +104,8 @@ TEST(HudLayout, StartsWithNoPopupAndTheTopBanner) {
   PopupOpen = true;
   Setting_Panel* hud = Start_Hud(d);
   EXPECT_FALSE(PopupOpen);
-  EXPECT_TRUE(In_Order(d.host_calls(), {"hideBanner", "rectangleBannerHide", "bannerAdTop"})) << Join(d.host_calls());
+  EXPECT_TRUE(In_Order(d.host_calls(), {"hideBanner", "rectangleBannerHide", "bannerAdTop"}))
+      << Join(d.host_calls());
   EXPECT_EQ(hud->Done_Btn->opacity(), 0);
   EXPECT_FALSE(hud->Next_Btn->visible());
   EXPECT_FALSE(hud->Icon_Frame->visible());
@@ -141,21 +142,22 @@ TEST(HudRows, EachButtonActsOnceUnderItsCondition) {
     };
   };
   const std::vector<RowCase> cases = {
-      {"level button opens the exit popup after its bounce", nothing, [](Setting_Panel* h) { return h->Level_Btn; },
-       1.0,
+      {"level button opens the exit popup after its bounce", nothing,
+       [](Setting_Panel* h) { return h->Level_Btn; }, 1.0,
        [](Driver&, Setting_Panel* h, const std::vector<std::string>& s) {
          EXPECT_TRUE(h->Exit_Open);
          EXPECT_TRUE(PopupOpen);
          EXPECT_EQ(Count(s, "Tap_Button.mp3"), 1u);
          EXPECT_EQ(Count(s, "PanelIn.mp3"), 1u);
        }},
-      {"level button does nothing under a popup",
-       [](Driver&, Setting_Panel*) { PopupOpen = true; }, [](Setting_Panel* h) { return h->Level_Btn; }, 1.0,
+      {"level button does nothing under a popup", [](Driver&, Setting_Panel*) { PopupOpen = true; },
+       [](Setting_Panel* h) { return h->Level_Btn; }, 1.0,
        [](Driver&, Setting_Panel* h, const std::vector<std::string>& s) {
          EXPECT_FALSE(h->Exit_Open);
          EXPECT_FALSE(Has(s, "PanelIn.mp3"));
        }},
-      {"settings button opens the settings popup", nothing, [](Setting_Panel* h) { return h->Settings_Btn; }, 1.0,
+      {"settings button opens the settings popup", nothing, [](Setting_Panel* h) { return h->Settings_Btn; },
+       1.0,
        [](Driver& d, Setting_Panel* h, const std::vector<std::string>& s) {
          EXPECT_TRUE(h->Settings_Open);
          EXPECT_TRUE(PopupOpen);
@@ -163,10 +165,11 @@ TEST(HudRows, EachButtonActsOnceUnderItsCondition) {
          EXPECT_NEAR(h->Settings_Plate->scale(), Item_Scale + 0.2f, 0.001f);
          EXPECT_TRUE(Has(d.host_calls(), "showRectangleBanner"));
        }},
-      {"settings button is gone while a tool is held",
-       [](Driver&, Setting_Panel* h) { h->Hide_All_Btn(); }, [](Setting_Panel* h) { return h->Settings_Btn; }, 1.0,
+      {"settings button is gone while a tool is held", [](Driver&, Setting_Panel* h) { h->Hide_All_Btn(); },
+       [](Setting_Panel* h) { return h->Settings_Btn; }, 1.0,
        [](Driver&, Setting_Panel* h, const std::vector<std::string>&) { EXPECT_FALSE(h->Settings_Open); }},
-      {"home button leaves for the title screen", settings_open, [](Setting_Panel* h) { return h->Home_Btn; }, 2.5,
+      {"home button leaves for the title screen", settings_open, [](Setting_Panel* h) { return h->Home_Btn; },
+       2.5,
        [](Driver& d, Setting_Panel*, const std::vector<std::string>&) {
          EXPECT_TRUE(Has(d.scene_history(), "MainScreen")) << Join(d.scene_history());
        }},
@@ -177,7 +180,8 @@ TEST(HudRows, EachButtonActsOnceUnderItsCondition) {
          EXPECT_EQ(h->Music_Toggle->picture(), "BT_OFF.png");
          EXPECT_EQ(Count(s, "Tap_Button.mp3"), 1u);
        }},
-      {"music on plays softly", store("MusicOn", false), [](Setting_Panel* h) { return h->Music_Toggle; }, 0.5,
+      {"music on plays softly", store("MusicOn", false), [](Setting_Panel* h) { return h->Music_Toggle; },
+       0.5,
        [](Driver& d, Setting_Panel* h, const std::vector<std::string>&) {
          EXPECT_TRUE(d.settings().get_bool("MusicOn"));
          EXPECT_FLOAT_EQ(d.audio().music_volume(), 0.03f);
@@ -196,7 +200,8 @@ TEST(HudRows, EachButtonActsOnceUnderItsCondition) {
          EXPECT_FLOAT_EQ(d.audio().effects_volume(), 1.0f);
          EXPECT_EQ(h->Sound_Toggle->picture(), "BT_ON.png");
        }},
-      {"close button closes the settings popup", settings_open, [](Setting_Panel* h) { return h->Close_Btn; }, 1.0,
+      {"close button closes the settings popup", settings_open, [](Setting_Panel* h) { return h->Close_Btn; },
+       1.0,
        [](Driver& d, Setting_Panel* h, const std::vector<std::string>& s) {
          EXPECT_FALSE(h->Settings_Open);
          EXPECT_FALSE(PopupOpen);
@@ -210,8 +215,8 @@ TEST(HudRows, EachButtonActsOnceUnderItsCondition) {
          EXPECT_EQ(d.top_class(), "Hud_Test");
        }},
       {"next button goes to the next pop-it shape",
-       [](Driver&, Setting_Panel* h) { h->Enable_Next_Button(); }, [](Setting_Panel* h) { return h->Next_Btn; },
-       1.2,
+       [](Driver&, Setting_Panel* h) { h->Enable_Next_Button(); },
+       [](Setting_Panel* h) { return h->Next_Btn; }, 1.2,
        [](Driver& d, Setting_Panel*, const std::vector<std::string>& s) {
          EXPECT_EQ(Popit_Shape, 3);
          EXPECT_EQ(Count(s, "Tap_Button.mp3"), 1u);
@@ -244,7 +249,8 @@ TEST(HudRows, EachButtonActsOnceUnderItsCondition) {
          EXPECT_FALSE(h->Complete_Shown);
        }},
       {"done button opens the level-complete popup once",
-       [](Driver&, Setting_Panel* h) { h->Enable_Done_Btn(); }, [](Setting_Panel* h) { return h->Done_Btn; }, 2.5,
+       [](Driver&, Setting_Panel* h) { h->Enable_Done_Btn(); }, [](Setting_Panel* h) { return h->Done_Btn; },
+       2.5,
        [](Driver&, Setting_Panel* h, const std::vector<std::string>& s) {
          EXPECT_EQ(h->Done_Btn->tag(), 0);
          EXPECT_FALSE(h->Done_Btn->visible());
@@ -344,7 +350,8 @@ TEST(HudLevelComplete, PopsInItsButtonsOneAfterAnother) {
   EXPECT_TRUE(PopupOpen);
   // No banner at all while it is shown.
   EXPECT_TRUE(In_Order(d.host().methods_since(calls), {"rectangleBannerHide", "bannerAdTop", "hideBanner"}));
-  for (eng::ParticleSystem* burst : hud->Winner_Bursts) EXPECT_FALSE(burst->active()) << "not before the shade is in";
+  for (eng::ParticleSystem* burst : hud->Winner_Bursts)
+    EXPECT_FALSE(burst->active()) << "not before the shade is in";
   d.advance(0.45);
   for (eng::ParticleSystem* burst : hud->Winner_Bursts) {
     // (a build without generated assets has empty emitters, which never emit)
@@ -368,7 +375,7 @@ TEST(HudIcon, ShownOnlyWithALoadedIconAndATallEnoughBanner) {
     int level;
     bool shown;
   } cases[] = {
-      {"YES", "50", 3, true}, {"YES", "21", 3, true}, {"YES", "20", 3, false},
+      {"YES", "50", 3, true},  {"YES", "21", 3, true}, {"YES", "20", 3, false},
       {"yes", "50", 3, false}, {"NO", "50", 3, false}, {"YES", "50", 7, false},
   };
   for (const Case& c : cases) {
@@ -412,11 +419,14 @@ TEST(HudRoutes, EveryLeavingButtonGoesWhereItShould) {
       {"level button from a minigame, online", Button::Level, 7, 2, 9, true, "Loading_Screen", 7, 0, 9},
       {"next after position 9 wraps to 1", Button::Next, 7, 5, 9, false, "WakeUp_View", 9, 5, 1},
       {"next in the middle of the order", Button::Next, 2, -1, 3, false, "Bus_Outside_View", 4, -1, 4},
-      {"next to the minigames opens their menu", Button::Next, 6, 3, 8, false, "Minigame_LevelScreen", 7, 0, 9},
-      {"next online goes through the loading screen", Button::Next, 1, -1, 2, true, "Loading_Screen", 2, -1, 3},
+      {"next to the minigames opens their menu", Button::Next, 6, 3, 8, false, "Minigame_LevelScreen", 7, 0,
+       9},
+      {"next online goes through the loading screen", Button::Next, 1, -1, 2, true, "Loading_Screen", 2, -1,
+       3},
       {"replay a level", Button::Replay, 9, -1, 1, false, "WakeUp_View", 9, -1, 1},
       {"replay a minigame", Button::Replay, 7, 2, 9, true, "Dot_Connect", 7, 2, 9},
-      {"replay the minigames without a game", Button::Replay, 7, 0, 9, false, "Minigame_LevelScreen", 7, 0, 9},
+      {"replay the minigames without a game", Button::Replay, 7, 0, 9, false, "Minigame_LevelScreen", 7, 0,
+       9},
   };
   for (const Route& r : routes) {
     SCOPED_TRACE(r.name);
@@ -432,7 +442,7 @@ TEST(HudRoutes, EveryLeavingButtonGoesWhereItShould) {
       button = hud->Yes_Btn;
     } else {
       Open_Complete(d, hud);
-      button = r.button == Button::Level ? static_cast<eng::Node*>(hud->Complete_Level)
+      button = r.button == Button::Level  ? static_cast<eng::Node*>(hud->Complete_Level)
                : r.button == Button::Next ? static_cast<eng::Node*>(hud->Complete_Next)
                                           : static_cast<eng::Node*>(hud->Complete_Replay);
     }

@@ -1,5 +1,7 @@
 // The loading screen in its two roles: the launch screen that leads to the title screen, and
 // the hand-over screen that shows ads and then starts the next level's scene.
+#include "screens/Loading_Screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "app/globals.h"
 #include "app/scene_registry.h"
 #include "engine/ui/progress_bar.h"
-#include "screens/Loading_Screen.h"
 #include "support/driver.h"
 
 namespace {
@@ -89,7 +90,8 @@ TEST(LoadingHandOver, AdsWhileTheBarFillsThenInterstitialAndTheMinigameMenu) {
 
   d.advance(0.15);
   EXPECT_TRUE(ls->Icon_Frame->visible());
-  ASSERT_EQ(names(d.host().calls, 4), (std::vector<std::string>{"isIconLoaded", "bannerHeight", "showIconAd"}));
+  ASSERT_EQ(names(d.host().calls, 4),
+            (std::vector<std::string>{"isIconLoaded", "bannerHeight", "showIconAd"}));
   // (320, 150 + 13), 105 x 120, on a 640 x 1136 screen.
   EXPECT_EQ(d.host().calls[6].args, (std::vector<host::Value>{267, 103, 105, 120}));
 
@@ -112,12 +114,15 @@ TEST(LoadingHandOver, LevelTableChoosesTheNextScene) {
     const char* scene;
   };
   const Case cases[] = {
-      {0, -1, "LevelScreen"},       {1, -1, "BreakFast_View"},    {2, -1, "Redy_View"},
-      {3, -1, "School_View"},       {4, -1, "Bus_Outside_View"},  {5, -1, "Cafeteria"},
-      {6, -1, "Decoration_View"},   {7, 1, "Popit_View"},         {7, 2, "Dot_Connect"},
-      {7, 3, "MatchPuzzle_View"},   {7, 4, "FindTheDifferent"},   {7, 5, "PaintSelection_View"},
-      {7, 6, "FoodCollect_View"},   {7, -1, "Minigame_LevelScreen"}, {7, 9, "Minigame_LevelScreen"},
-      {8, -1, "Sleeping_View"},     {9, -1, "WakeUp_View"},
+      {0, -1, "LevelScreen"},         {1, -1, "BreakFast_View"},
+      {2, -1, "Redy_View"},           {3, -1, "School_View"},
+      {4, -1, "Bus_Outside_View"},    {5, -1, "Cafeteria"},
+      {6, -1, "Decoration_View"},     {7, 1, "Popit_View"},
+      {7, 2, "Dot_Connect"},          {7, 3, "MatchPuzzle_View"},
+      {7, 4, "FindTheDifferent"},     {7, 5, "PaintSelection_View"},
+      {7, 6, "FoodCollect_View"},     {7, -1, "Minigame_LevelScreen"},
+      {7, 9, "Minigame_LevelScreen"}, {8, -1, "Sleeping_View"},
+      {9, -1, "WakeUp_View"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -155,7 +160,10 @@ TEST(LoadingHandOver, IconAdNeedsALoadedIconAndABannerOfAtLeast21) {
     bool shown;
   };
   const Case cases[] = {
-      {"YES", "21", true}, {"YES", "20", false}, {"NO", "50", false}, {"YES", "abc", false},
+      {"YES", "21", true},
+      {"YES", "20", false},
+      {"NO", "50", false},
+      {"YES", "abc", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.loaded) + " " + c.height);

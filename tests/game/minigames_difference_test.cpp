@@ -116,8 +116,9 @@ TEST(Difference, CountdownRunsThreeMinutesThenTheFailedPopup) {
     double at;
     const char* shows;
   };
-  const Mark marks[] = {{1.0, "02:59"}, {50.0, "02:10"}, {51.0, "02:09"}, {59.0, "02:01"}, {60.0, "02:00"},
-                        {61.0, "01:59"}, {120.0, "01:00"}, {121.0, "00:59"}, {179.0, "00:01"}, {180.0, "00:00"}};
+  const Mark marks[] = {{1.0, "02:59"},   {50.0, "02:10"}, {51.0, "02:09"},  {59.0, "02:01"},
+                        {60.0, "02:00"},  {61.0, "01:59"}, {120.0, "01:00"}, {121.0, "00:59"},
+                        {179.0, "00:01"}, {180.0, "00:00"}};
   double now = 0.0;
   for (const Mark& m : marks) {
     g.d.advance(m.at + 0.02 - now);
@@ -242,11 +243,14 @@ TEST(Difference, PopupButtonsLeadOn) {
     const char* scene;
     int picture_after;
   };
-  const Case cases[] = {{Popup::Complete, 0, "Minigame_LevelScreen", 1}, {Popup::Complete, 1, "FindTheDifferent", 1},
-                        {Popup::Complete, 2, "FindTheDifferent", 2},     {Popup::Failed, 0, "Minigame_LevelScreen", 1},
+  const Case cases[] = {{Popup::Complete, 0, "Minigame_LevelScreen", 1},
+                        {Popup::Complete, 1, "FindTheDifferent", 1},
+                        {Popup::Complete, 2, "FindTheDifferent", 2},
+                        {Popup::Failed, 0, "Minigame_LevelScreen", 1},
                         {Popup::Failed, 1, "FindTheDifferent", 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.popup == Popup::Complete ? "complete " : "failed ") + std::to_string(c.button));
+    SCOPED_TRACE(std::string(c.popup == Popup::Complete ? "complete " : "failed ") +
+                 std::to_string(c.button));
     Game g(1);
     eng::Sprite* button = nullptr;
     if (c.popup == Popup::Complete) {
@@ -255,7 +259,9 @@ TEST(Difference, PopupButtonsLeadOn) {
         g.d.advance(0.6);
       }
       ASSERT_EQ(g.view->Game_State, 1);
-      button = c.button == 0 ? g.view->Complete_Menu : c.button == 1 ? g.view->Complete_Retry : g.view->Complete_Next;
+      button = c.button == 0   ? g.view->Complete_Menu
+               : c.button == 1 ? g.view->Complete_Retry
+                               : g.view->Complete_Next;
     } else {
       g.d.advance(181.0);
       ASSERT_EQ(g.view->Game_State, 2);

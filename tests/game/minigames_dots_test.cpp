@@ -75,7 +75,8 @@ struct Game {
   }
   std::vector<int> Tags() const {
     std::vector<int> t;
-    for (int i = 0; i <= view->Dot_Count(); ++i) t.push_back(view->Number_Dots[static_cast<std::size_t>(i)]->tag());
+    for (int i = 0; i <= view->Dot_Count(); ++i)
+      t.push_back(view->Number_Dots[static_cast<std::size_t>(i)]->tag());
     return t;
   }
 };
@@ -95,7 +96,8 @@ TEST(Dots, EveryPictureIsConnectedByTheHintAndTheNumbersThenTheNextFollows) {
     EXPECT_TRUE(d.engine().input().enabled());
     for (int i = 1; i <= n; ++i) {
       EXPECT_EQ(view->Number_Dots[static_cast<std::size_t>(i)]->position(), Dot_Connect::Dot_At(picture, i));
-      EXPECT_FLOAT_EQ(view->Number_Dots[static_cast<std::size_t>(i)]->scale(), picture == 5 ? 0.3f : Item_Scale);
+      EXPECT_FLOAT_EQ(view->Number_Dots[static_cast<std::size_t>(i)]->scale(),
+                      picture == 5 ? 0.3f : Item_Scale);
     }
 
     // The hand slides from dot 1 towards dot 2: that is where the child starts.
@@ -104,9 +106,9 @@ TEST(Dots, EveryPictureIsConnectedByTheHintAndTheNumbersThenTheNextFollows) {
     ASSERT_NE(hand, nullptr);
     EXPECT_GT(hand->Hand_Sprite->opacity(), 0);
     const eng::Vec2 hint = hand->Hand_Sprite->position();
-    EXPECT_LT(hint.distance(view->Number_Dots[1]->position()) +
-                  hint.distance(view->Number_Dots[2]->position()),
-              view->Number_Dots[1]->position().distance(view->Number_Dots[2]->position()) + 1.0f);
+    EXPECT_LT(
+        hint.distance(view->Number_Dots[1]->position()) + hint.distance(view->Number_Dots[2]->position()),
+        view->Number_Dots[1]->position().distance(view->Number_Dots[2]->position()) + 1.0f);
 
     std::vector<int> order;
     for (int i = 1; i <= n; ++i) order.push_back(i);

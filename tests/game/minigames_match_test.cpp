@@ -44,7 +44,8 @@ struct Match : ::testing::Test, Game {};
 
 TEST_F(Match, FirstVisitShowsHelpThenThePairsAreFoundAndANewGameBegins) {
   Open(0, true);
-  EXPECT_EQ(d.host().calls_to("Screen_View_Name").back().args.at(0), host::Value(std::string("MatchPuzzle_View")));
+  EXPECT_EQ(d.host().calls_to("Screen_View_Name").back().args.at(0),
+            host::Value(std::string("MatchPuzzle_View")));
   EXPECT_EQ(ObjectValue, 1);  // the next game takes the next arrangement
   EXPECT_FALSE(HELP_OPEN);
   ASSERT_NE(MPZLV_STN.get(), nullptr);
@@ -78,7 +79,8 @@ TEST_F(Match, FirstVisitShowsHelpThenThePairsAreFoundAndANewGameBegins) {
   d.advance(0.5);
   EXPECT_TRUE(Covered(0));
   EXPECT_TRUE(Covered(1));
-  EXPECT_EQ(d.sounds_since(sounds), (std::vector<std::string>{"btn_click.mp3", "btn_click.mp3", "Wrong_tap.wav"}));
+  EXPECT_EQ(d.sounds_since(sounds),
+            (std::vector<std::string>{"btn_click.mp3", "btn_click.mp3", "Wrong_tap.wav"}));
   EXPECT_EQ(view->Score_Label->text(), "0");
 
   // Every pair in turn: cards k and k + 6 show the same animal.
@@ -103,7 +105,8 @@ TEST_F(Match, FirstVisitShowsHelpThenThePairsAreFoundAndANewGameBegins) {
 
   // All six: the big burst with the HUD's buttons hidden, then a fresh game with the next
   // arrangement.
-  ASSERT_TRUE(Wait_For(d, [&] { return Has(d.sounds(), "View_Done_Particle.mp3"); }, 2.0));
+  ASSERT_TRUE(Wait_For(
+      d, [&] { return Has(d.sounds(), "View_Done_Particle.mp3"); }, 2.0));
   EXPECT_FALSE(MPZLV_STN->Settings_Btn->visible());
   EXPECT_EQ(d.top_class(), "MatchPuzzle_View");
   EXPECT_EQ(d.scene_history().size(), 1u);
@@ -157,8 +160,8 @@ TEST_F(Match, ArrangementsTakeTurns) {
 // Taps that must not turn a card or change the try.
 TEST(Match_Edges, TouchesThatTurnNothing) {
   enum class When { Same_Card_Twice, While_Pair_Checked, While_Mismatch_Shown, Help_Open, Settings_Open };
-  const When cases[] = {When::Same_Card_Twice, When::While_Pair_Checked, When::While_Mismatch_Shown, When::Help_Open,
-                        When::Settings_Open};
+  const When cases[] = {When::Same_Card_Twice, When::While_Pair_Checked, When::While_Mismatch_Shown,
+                        When::Help_Open, When::Settings_Open};
   for (When when : cases) {
     SCOPED_TRACE(static_cast<int>(when));
     Game g;

@@ -149,8 +149,8 @@ TEST(Menu_From_Map, EarlyTouchesDoNothing) {
   d.start("LevelScreen");
   d.advance(0.5);
   d.tap(d.find<LevelScreen>()->Level_Thumbs[7]);
-  ASSERT_TRUE(Wait_For(d, [&] { return d.top_class() == "Minigame_LevelScreen" && !d.stage().in_transition(); },
-                       3.0));
+  ASSERT_TRUE(Wait_For(
+      d, [&] { return d.top_class() == "Minigame_LevelScreen" && !d.stage().in_transition(); }, 3.0));
   auto* menu = d.find<Minigame_LevelScreen>();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Selected_Level, 7);

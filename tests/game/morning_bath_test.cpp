@@ -59,7 +59,11 @@ struct Bath : ::testing::Test {
   static Vec2 Middle(Rect b) { return b.center(); }
   int Rub_At(Finger& f, Vec2 aim, std::function<bool()> done) {
     return closeup::Rub(
-        f, v->Tool_Cursor, [aim] { return Rect{aim.x, aim.y, 0.0f, 0.0f}; }, Middle, done, 400);
+        f, v->Tool_Cursor,
+        [aim] {
+          return Rect{aim.x, aim.y, 0.0f, 0.0f};
+        },
+        Middle, done, 400);
   }
   bool Holding() const { return v->Tool_Active; }
 
@@ -104,7 +108,8 @@ struct Bath : ::testing::Test {
 TEST_F(Bath, AChildOpensTheCurtainShampoosSoapsAndRinsesThenBackToTheBathroom) {
   d.advance(0.1);
   std::vector<std::string> missing;
-  for (eng::Node* n : d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x) != nullptr; })) {
+  for (eng::Node* n :
+       d.find_all([](const eng::Node* x) { return dynamic_cast<const eng::Sprite*>(x) != nullptr; })) {
     auto* s = static_cast<eng::Sprite*>(n);
     if (s->picture_missing()) missing.push_back(s->picture());
   }
@@ -167,14 +172,39 @@ TEST_F(Bath, AChildOpensTheCurtainShampoosSoapsAndRinsesThenBackToTheBathroom) {
   EXPECT_EQ(d.scene_stack().size(), 1u);
   EXPECT_EQ(closeup::Screen_Names(d), (std::vector<std::string>{"Bathroom_View", "Bathzoom_View"}));
   EXPECT_EQ(closeup::Vibrations(d), (std::vector<int>{35, 25}));
-  EXPECT_TRUE(In_Order(
-      d.sounds(), {"Tap_Button.mp3", "curtain_effect_sound.mp3", "praise", "tool_particle.mp3", "Baby_Happy_5.mp3",
-                   "Tool_Exit.mp3", "Tap_Button.mp3", "drop_11.mp3", "Tool_Exit.mp3", "tool_particle.mp3",
-                   "Tap_Button.mp3", "PanelIn.mp3", "CH_Sad2.mp3", "Mask.mp3", "praise", "tool_particle.mp3",
-                   "Baby_Happy_2.mp3", "Tap_Button.mp3", "PanelIn.mp3", "CH_Sad2.mp3", "Mask.mp3", "praise",
-                   "tool_particle.mp3", "Baby_Happy_2.mp3", "Tap_Button.mp3", "PanelIn.mp3", "CH_Sad2.mp3",
-                   "ShowerSFX.mp3", "praise", "tool_particle.mp3", "Baby_Happy_2.mp3",
-                   "PanelOut.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_TRUE(In_Order(d.sounds(), {"Tap_Button.mp3",
+                                    "curtain_effect_sound.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Baby_Happy_5.mp3",
+                                    "Tool_Exit.mp3",
+                                    "Tap_Button.mp3",
+                                    "drop_11.mp3",
+                                    "Tool_Exit.mp3",
+                                    "tool_particle.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CH_Sad2.mp3",
+                                    "Mask.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Baby_Happy_2.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CH_Sad2.mp3",
+                                    "Mask.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Baby_Happy_2.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CH_Sad2.mp3",
+                                    "ShowerSFX.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Baby_Happy_2.mp3",
+                                    "PanelOut.mp3",
+                                    "View_Done_Particle.mp3"}));
 }
 
 // Touches that must not start anything: the curtain hides the tub, so before it opens only the
@@ -192,7 +222,8 @@ TEST_F(Bath, TouchesThatDoNothing) {
       {"the hair before the shampoo", Bathzoom_View::kShampoo, [](Bath&) {},
        [](Bath& t) { return t.Box(t.v->Shampoo_Mask).center(); }},
       {"the bottle under the settings popup", Bathzoom_View::kShampoo,
-       [](Bath&) { BTHZV_STN->Open_Setting_Popup(); }, [](Bath& t) { return t.Box(t.v->Shampoo_Bottle).center(); }},
+       [](Bath&) { BTHZV_STN->Open_Setting_Popup(); },
+       [](Bath& t) { return t.Box(t.v->Shampoo_Bottle).center(); }},
   };
   d.advance(1.6);
   for (const Case& c : cases) {

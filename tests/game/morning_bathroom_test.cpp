@@ -30,7 +30,8 @@ struct Bathroom : ::testing::Test {
   // Plays the hub's hints until a close-up covers it; returns the close-up's class.
   std::string Enter_Station() {
     Play_Log log;
-    const bool in = Play_Until(d, hand, [&] { return d.stage().depth() == 2; }, 15.0, &log);
+    const bool in = Play_Until(
+        d, hand, [&] { return d.stage().depth() == 2; }, 15.0, &log);
     EXPECT_TRUE(in) << "no close-up at step " << view->Step_CNT << "; " << Describe(log);
     d.advance(0.6);  // the fade
     return in ? d.top_class() : std::string();
@@ -93,7 +94,8 @@ TEST_F(Bathroom, ChildVisitsTheStationsInTurnAndDriesWithTheTowel) {
   for (eng::Sprite* drop : view->Water_Drops) EXPECT_TRUE(drop->visible());
 
   Play_Log log;
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return view->Step_CNT == 4; }, 90.0, &log))
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return view->Step_CNT == 4; }, 90.0, &log))
       << "wiped " << view->Drops_Wiped << "; " << Describe(log);
   EXPECT_EQ(view->Drops_Wiped, Bathroom_View::kDrops);
   for (eng::Sprite* drop : view->Water_Drops) {
@@ -117,8 +119,12 @@ TEST_F(Bathroom, ChildVisitsTheStationsInTurnAndDriesWithTheTowel) {
   // Drying: one praise from the towel, one from the step's burst, the happy voice; then the
   // scene's big burst and the popup's.
   const std::vector<std::string> marks = Step_Sounds(d.sounds());
-  const std::vector<std::string> drying{"praise", "praise", "tool_particle.mp3", "Baby_Happy_2.mp3",
-                                        "View_Done_Particle.mp3", "View_Done_Particle.mp3"};
+  const std::vector<std::string> drying{"praise",
+                                        "praise",
+                                        "tool_particle.mp3",
+                                        "Baby_Happy_2.mp3",
+                                        "View_Done_Particle.mp3",
+                                        "View_Done_Particle.mp3"};
   ASSERT_GE(marks.size(), drying.size());
   EXPECT_EQ(std::vector<std::string>(marks.end() - static_cast<long>(drying.size()), marks.end()), drying);
 }
@@ -135,7 +141,8 @@ TEST_F(Bathroom, OutOfTurnAndVisitedStationsIgnoreTaps) {
       {2, {view->Toilet_Station, view->Basin_Station}},
       {3, {view->Toilet_Station, view->Basin_Station, view->Bath_Station}},
   };
-  eng::Sprite* const due[] = {view->Toilet_Station, view->Basin_Station, view->Bath_Station, view->Towel_Thumb};
+  eng::Sprite* const due[] = {view->Toilet_Station, view->Basin_Station, view->Bath_Station,
+                              view->Towel_Thumb};
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step));
     ASSERT_TRUE(Play_Until(
@@ -159,9 +166,12 @@ TEST_F(Bathroom, OutOfTurnAndVisitedStationsIgnoreTaps) {
 }
 
 TEST_F(Bathroom, CupboardTogglesAtAnyStepAndBlocksInputForHalfASecond) {
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return Arrow_Shown(BTHRMV_Hand.get()); }, 5.0));
-  const eng::Vec2 door = Point_Off(view->Cupboard, {view->Toilet_Station, view->Basin_Station, view->Bath_Station});
-  const char* const pictures[] = {"BTRM_Cupboard_Open.png", "BTRM_Cupboard_Close.png", "BTRM_Cupboard_Open.png"};
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return Arrow_Shown(BTHRMV_Hand.get()); }, 5.0));
+  const eng::Vec2 door =
+      Point_Off(view->Cupboard, {view->Toilet_Station, view->Basin_Station, view->Bath_Station});
+  const char* const pictures[] = {"BTRM_Cupboard_Open.png", "BTRM_Cupboard_Close.png",
+                                  "BTRM_Cupboard_Open.png"};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("toggle " + std::to_string(i + 1));
     const std::size_t sounds = d.sounds().size();
@@ -184,7 +194,8 @@ TEST_F(Bathroom, CupboardTogglesAtAnyStepAndBlocksInputForHalfASecond) {
 // The cupboard keeps still while a tool is held or flies back, while the panel slides, and while
 // a HUD popup is open.
 TEST_F(Bathroom, CupboardIgnoresTapsWhileBusy) {
-  const eng::Vec2 door = Point_Off(view->Cupboard, {view->Toilet_Station, view->Basin_Station, view->Bath_Station});
+  const eng::Vec2 door =
+      Point_Off(view->Cupboard, {view->Toilet_Station, view->Basin_Station, view->Bath_Station});
   auto door_stays = [&](const char* what) {
     SCOPED_TRACE(what);
     const int tag = view->Cupboard->tag();
@@ -194,7 +205,8 @@ TEST_F(Bathroom, CupboardIgnoresTapsWhileBusy) {
     EXPECT_EQ(Count(d.sounds_since(sounds), "door_close.mp3"), 0);
   };
   Setting_Panel* hud = BTHRMV_STN.get();
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return Arrow_Shown(BTHRMV_Hand.get()); }, 5.0));
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return Arrow_Shown(BTHRMV_Hand.get()); }, 5.0));
   d.tap(hud->Settings_Btn);
   d.advance(0.8);
   ASSERT_TRUE(PopupOpen);
@@ -212,7 +224,8 @@ TEST_F(Bathroom, CupboardIgnoresTapsWhileBusy) {
   d.advance(1.0);
 
   Play_Log log;
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return view->Step_CNT == 4; }, 90.0, &log))
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return view->Step_CNT == 4; }, 90.0, &log))
       << "wiped " << view->Drops_Wiped << "; " << Describe(log);
   ASSERT_TRUE(view->Progress_Panel->is_running_action());
   ASSERT_TRUE(d.engine().input().enabled());
@@ -266,7 +279,8 @@ TEST_F(Bathroom, LettingGoOfTheTowelKeepsTheWipedDrops) {
   ASSERT_NE(first_wet, view->Water_Drops.end());
   ASSERT_TRUE(Arrow_Shown(BTHRMV_Hand.get()));
   // (The drop drips 20 units and the arrow bounces 10.)
-  EXPECT_LT(BTHRMV_Hand->Arrow_Sprite->position().distance((*first_wet)->position() + eng::Vec2{0, 75}), 31.0f);
+  EXPECT_LT(BTHRMV_Hand->Arrow_Sprite->position().distance((*first_wet)->position() + eng::Vec2{0, 75}),
+            31.0f);
   d.touch_up(view->Tool_Cursor->position());
 }
 
@@ -315,13 +329,14 @@ TEST_F(Bathroom, PupilsStayInTheirBoxAndReturnToRest) {
       {{300, -300}, {436.99f, 219.46f}},
       {{-5, 6}, {413.99f, 245.46f}},
   };
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return Arrow_Shown(BTHRMV_Hand.get()); }, 5.0));
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return Arrow_Shown(BTHRMV_Hand.get()); }, 5.0));
   const eng::Vec2 rest{418.99f, 239.46f};
   ASSERT_EQ(Pupils(), rest);
   // Somewhere that starts nothing.
-  const eng::Vec2 start = Point_Off(view->Scene_Bg, {view->Cupboard, view->Toilet_Station, view->Basin_Station,
-                                                     view->Bath_Station, BTHRMV_STN->Settings_Btn,
-                                                     BTHRMV_STN->Level_Btn});
+  const eng::Vec2 start =
+      Point_Off(view->Scene_Bg, {view->Cupboard, view->Toilet_Station, view->Basin_Station,
+                                 view->Bath_Station, BTHRMV_STN->Settings_Btn, BTHRMV_STN->Level_Btn});
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "by " << c.by.x << ", " << c.by.y);
     d.touch_down(start);
@@ -369,13 +384,14 @@ TEST_F(Bathroom, LeavingFromACloseUpLeavesTheHubToo) {
 
 // Each step's arrow points straight at its station or at the towel.
 TEST_F(Bathroom, HintsPointAtTheirTargets) {
-  eng::Sprite* const targets[] = {view->Toilet_Station, view->Basin_Station, view->Bath_Station, view->Towel_Thumb};
+  eng::Sprite* const targets[] = {view->Toilet_Station, view->Basin_Station, view->Bath_Station,
+                                  view->Towel_Thumb};
   for (int step = 0; step < 4; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     ASSERT_TRUE(Play_Until(
         d, hand, [&] { return view->Step_CNT == step && Arrow_Shown(BTHRMV_Hand.get()); }, 15.0));
-    const float reach = Reach(Arrow_Tip(BTHRMV_Hand.get()), Pointing(BTHRMV_Hand->Arrow_Sprite->rotation()),
-                              targets[step]);
+    const float reach =
+        Reach(Arrow_Tip(BTHRMV_Hand.get()), Pointing(BTHRMV_Hand->Arrow_Sprite->rotation()), targets[step]);
     EXPECT_GE(reach, 0.0f);
     EXPECT_LE(reach, 30.0f);
     if (step < 3) {

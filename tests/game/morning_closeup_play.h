@@ -29,7 +29,8 @@ using play::Vibrations;
 // The point a child touches for the hint arrow: straight below the arrow (straight above when
 // it points up), the first point that lies on `target`. Empty when the arrow is not shown or
 // does not point at the target.
-inline std::optional<Vec2> Under_Arrow(const eng::Node* layer, const Hand_Indication* hand, const eng::Node* target) {
+inline std::optional<Vec2> Under_Arrow(const eng::Node* layer, const Hand_Indication* hand,
+                                       const eng::Node* target) {
   const eng::Sprite* arrow = hand->Arrow_Sprite;
   if (!arrow->visible()) return std::nullopt;
   const Vec2 tip = layer->to_node(arrow->parent()->to_world(arrow->position()));

@@ -35,7 +35,8 @@ struct Script_Writer {
       "#   tobrella --headless --script tests/scripts/morning.txt --events FILE\n"
       "# Written by the morning level test; after a change to the level's timing or layout, make it\n"
       "# again with\n"
-      "#   MORNING_SCRIPT=tests/scripts/morning.txt build/tests/game_tests --gtest_filter='*MorningLevel*640x1136'\n";
+      "#   MORNING_SCRIPT=tests/scripts/morning.txt build/tests/game_tests "
+      "--gtest_filter='*MorningLevel*640x1136'\n";
   std::uint64_t last = 0;
   void Add(std::uint64_t fed, const std::string& line) {
     if (fed > last) {
@@ -47,7 +48,9 @@ struct Script_Writer {
     text += line + "\n";
   }
   void Touch(std::uint64_t fed, const char* phase, eng::Vec2 p) {
-    const std::string what = std::string(phase) == "began" ? "down" : std::string(phase) == "moved" ? "move" : "up";
+    const std::string what = std::string(phase) == "began"   ? "down"
+                             : std::string(phase) == "moved" ? "move"
+                                                             : "up";
     char line[96];
     std::snprintf(line, sizeof line, "%s %.4f %.4f", what.c_str(), p.x, p.y);
     Add(fed, line);
@@ -97,19 +100,24 @@ TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
   };
 
   // Wake up: the clock, the blanket, the sleeping child, the awake child; then the bathroom.
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return d.top_class() == "Bathroom_View"; }, 60.0, &log)) << Describe(log);
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return d.top_class() == "Bathroom_View"; }, 60.0, &log))
+      << Describe(log);
   keep_retries();
   EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
   EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Replace);
-  EXPECT_EQ(phase_sounds(), (std::vector<std::string>{"praise", "tool_particle.mp3", "praise", "tool_particle.mp3",
-                                                      "Baby_Happy_2.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_EQ(phase_sounds(),
+            (std::vector<std::string>{"praise", "tool_particle.mp3", "praise", "tool_particle.mp3",
+                                      "Baby_Happy_2.mp3", "View_Done_Particle.mp3"}));
   EXPECT_EQ(Selected_Level, 9);
 
   // The three stations, each a close-up pushed over the hub that pops itself when done.
   for (const char* close_up : {"Toiletzoom_View", "Washzoom_View", "Bathzoom_View"}) {
     SCOPED_TRACE(close_up);
     log = {};
-    ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 2; }, 30.0, &log)) << Describe(log);
+    ASSERT_TRUE(Play_Until(
+        d, hand, [&] { return d.stage().depth() == 2; }, 30.0, &log))
+        << Describe(log);
     keep_retries();
     EXPECT_EQ(d.scene_stack(), (Stack{"Bathroom_View", close_up}));
     EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Push);
@@ -122,13 +130,15 @@ TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
       d.step();
     } else {
       log = {};
-      ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 1; }, 180.0, &log))
+      ASSERT_TRUE(Play_Until(
+          d, hand, [&] { return d.stage().depth() == 1; }, 180.0, &log))
           << "stuck in " << d.top_class() << "; " << Describe(log);
       keep_retries();
       const std::vector<std::string> marks = phase_sounds();
       if (std::string(close_up) == "Toiletzoom_View") {
-        EXPECT_EQ(marks, (std::vector<std::string>{"praise", "tool_particle.mp3", "Baby_Happy_1.mp3", "praise",
-                                                   "tool_particle.mp3", "Toilet_water.mp3", "View_Done_Particle.mp3"}));
+        EXPECT_EQ(marks, (std::vector<std::string>{"praise", "tool_particle.mp3", "Baby_Happy_1.mp3",
+                                                   "praise", "tool_particle.mp3", "Toilet_water.mp3",
+                                                   "View_Done_Particle.mp3"}));
       } else {
         // Every step of a washing close-up is praised; it ends with its big burst.
         EXPECT_GE(std::count(marks.begin(), marks.end(), "praise"), 3);
@@ -144,7 +154,9 @@ TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
   Setting_Panel* hud = BTHRMV_STN.get();
   ASSERT_NE(hud, nullptr);
   log = {};
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return hud->Complete_Shown; }, 120.0, &log)) << Describe(log);
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return hud->Complete_Shown; }, 120.0, &log))
+      << Describe(log);
   keep_retries();
   d.advance(1.5);
   EXPECT_TRUE(PopupOpen);
@@ -153,8 +165,9 @@ TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
     EXPECT_FLOAT_EQ(b->scale(), Item_Scale);
   }
   EXPECT_EQ(d.scene_stack(), Stack{"Bathroom_View"});
-  EXPECT_EQ(phase_sounds(), (std::vector<std::string>{"praise", "praise", "tool_particle.mp3", "Baby_Happy_2.mp3",
-                                                      "View_Done_Particle.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_EQ(phase_sounds(),
+            (std::vector<std::string>{"praise", "praise", "tool_particle.mp3", "Baby_Happy_2.mp3",
+                                      "View_Done_Particle.mp3", "View_Done_Particle.mp3"}));
   // Every touch where a hint showed did its job: none had to be tried again further on.
   EXPECT_TRUE(retries.empty()) << Joined(retries);
 
@@ -166,7 +179,8 @@ TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MorningLevel,
-                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340}, eng::Size{1536, 2048}),
+                         ::testing::Values(eng::Size{640, 1136}, eng::Size{1080, 2340},
+                                           eng::Size{1536, 2048}),
                          [](const ::testing::TestParamInfo<eng::Size>& i) {
                            return std::to_string(static_cast<int>(i.param.w)) + "x" +
                                   std::to_string(static_cast<int>(i.param.h));

@@ -39,10 +39,14 @@ struct Hint {
 
 inline const char* Kind_Name(Hint::Kind k) {
   switch (k) {
-    case Hint::Tap: return "tap";
-    case Hint::Slide: return "slide";
-    case Hint::Arrow: return "arrow";
-    default: return "none";
+    case Hint::Tap:
+      return "tap";
+    case Hint::Slide:
+      return "slide";
+    case Hint::Arrow:
+      return "arrow";
+    default:
+      return "none";
   }
 }
 
@@ -130,7 +134,8 @@ inline eng::Vec2 Point_Off(const eng::Node* node, std::initializer_list<const en
       for (const eng::Node* a : avoid) {
         if (!a) continue;
         const eng::Rect b = a->world_box();
-        const eng::Rect wide{b.min_x() - margin, b.min_y() - margin, b.size.w + 2 * margin, b.size.h + 2 * margin};
+        const eng::Rect wide{b.min_x() - margin, b.min_y() - margin, b.size.w + 2 * margin,
+                             b.size.h + 2 * margin};
         clear = clear && !wide.contains(p);
       }
       const float dist = p.distance(box.center());
@@ -183,7 +188,8 @@ inline Hand_Of Top_Hand(Driver& d) {
 // Waits up to `seconds` for a hint and reads it. A fully shown hand is watched for a third of a
 // second: if it stays put it is a tap; if it travels, it is watched for two seconds more and its
 // path is the segment between the two points of it farthest apart, begun at the end it leaves.
-inline Hint Wait_Hint(Driver& d, const Hand_Of& hand, double seconds, const std::function<bool()>& stop = {}) {
+inline Hint Wait_Hint(Driver& d, const Hand_Of& hand, double seconds,
+                      const std::function<bool()>& stop = {}) {
   const long steps = static_cast<long>(seconds * 60.0);
   for (long i = 0; i <= steps; ++i) {
     if (stop && stop()) return {};
@@ -225,7 +231,8 @@ inline Hint Wait_Hint(Driver& d, const Hand_Of& hand, double seconds, const std:
       if (pa > pb) std::swap(a, b);
       return {Hint::Slide, a, b, {}};
     }
-    if (h && Arrow_Shown(h)) return {Hint::Arrow, Arrow_Point(d, h), Arrow_Point(d, h), Pointing(h->Arrow_Sprite->rotation())};
+    if (h && Arrow_Shown(h))
+      return {Hint::Arrow, Arrow_Point(d, h), Arrow_Point(d, h), Pointing(h->Arrow_Sprite->rotation())};
     if (i < steps) d.step();
   }
   return {};
@@ -290,10 +297,17 @@ inline void Slide_Along(Driver& d, eng::Vec2 from, eng::Vec2 to, int passes = 10
 // Does what a hint shows, `further` units on the way it points.
 inline void Follow(Driver& d, const Hand_Of& hand, const Hint& h, float further = 0.0f) {
   switch (h.kind) {
-    case Hint::Tap: d.tap(h.at + h.dir * further); break;
-    case Hint::Slide: Slide_Along(d, h.at, h.to); break;
-    case Hint::Arrow: Hold_And_Follow(d, hand, h.at + h.dir * further); break;
-    case Hint::None: break;
+    case Hint::Tap:
+      d.tap(h.at + h.dir * further);
+      break;
+    case Hint::Slide:
+      Slide_Along(d, h.at, h.to);
+      break;
+    case Hint::Arrow:
+      Hold_And_Follow(d, hand, h.at + h.dir * further);
+      break;
+    case Hint::None:
+      break;
   }
 }
 
@@ -321,13 +335,15 @@ inline bool Play_Until(Driver& d, const Hand_Of& hand, const std::function<bool(
     Follow(d, hand, h, further);
     // Nothing happened when the same hint is still up: try again a little further.
     Hand_Indication* now = hand();
-    const bool same = h.kind != Hint::Slide && now &&
-                      ((h.kind == Hint::Tap && Hand_Shown(now) && Hand_Point(now).distance(h.at) < 2.0f) ||
-                       (h.kind == Hint::Arrow && Arrow_Shown(now) && Arrow_Point(d, now).distance(h.at) < 12.0f));
+    const bool same =
+        h.kind != Hint::Slide && now &&
+        ((h.kind == Hint::Tap && Hand_Shown(now) && Hand_Point(now).distance(h.at) < 2.0f) ||
+         (h.kind == Hint::Arrow && Arrow_Shown(now) && Arrow_Point(d, now).distance(h.at) < 12.0f));
     if (same && further < 60.0f) {
       further += 15.0f;
-      if (log) log->retries.push_back(std::string(Kind_Name(h.kind)) + " " + Point_Text(h.at) + " +" +
-                                      std::to_string(static_cast<int>(further)));
+      if (log)
+        log->retries.push_back(std::string(Kind_Name(h.kind)) + " " + Point_Text(h.at) + " +" +
+                               std::to_string(static_cast<int>(further)));
     } else if (!same) {
       further = 0.0f;
     }

@@ -2,7 +2,6 @@
 // where it taps, carry the paper where the arrows point, pull the chain, and back to the hub.
 #include <gtest/gtest.h>
 
-
 #include "app/globals.h"
 #include "app/scene_registry.h"
 #include "engine/core/engine.h"
@@ -37,7 +36,8 @@ struct Toilet : ::testing::Test {
   // Plays by the hints until step `step` shows its hint.
   void Play_To(int step) {
     Play_Log log;
-    ASSERT_TRUE(Play_Until(d, hand, [&] { return view->Step_CNT == step && Hinted(); }, 30.0, &log))
+    ASSERT_TRUE(Play_Until(
+        d, hand, [&] { return view->Step_CNT == step && Hinted(); }, 30.0, &log))
         << "stuck at step " << view->Step_CNT << "; " << Describe(log);
   }
   eng::Vec2 Pupils() const { return view->Char_Pupils->position(); }
@@ -46,14 +46,16 @@ struct Toilet : ::testing::Test {
 
 TEST_F(Toilet, ChildPlaysByTheHintsAndTheCloseUpPopsItself) {
   Play_Log log;
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return d.stage().depth() == 1; }, 60.0, &log))
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return d.stage().depth() == 1; }, 60.0, &log))
       << "stuck at step " << view->Step_CNT << "; " << Describe(log);
   EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"Hub"});
   EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Pop);
   // Walk in (a slide), two taps on the child, the paper, the chain, a last tap.
   std::vector<std::string> kinds;
   for (const std::string& s : log.seen) kinds.push_back(s.substr(0, s.find(' ')));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"slide", "tap", "tap", "arrow", "arrow", "tap"})) << Describe(log);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"slide", "tap", "tap", "arrow", "arrow", "tap"}))
+      << Describe(log);
   EXPECT_EQ(Step_Sounds(d.sounds()),
             (std::vector<std::string>{"praise", "tool_particle.mp3", "Baby_Happy_1.mp3", "praise",
                                       "tool_particle.mp3", "Toilet_water.mp3", "View_Done_Particle.mp3"}));
@@ -85,7 +87,8 @@ TEST_F(Toilet, EachStepLeavesTheSceneAsTheNextNeedsIt) {
   EXPECT_EQ(view->Flush_Count, 1);
   EXPECT_EQ(view->Flush_Rope->position(), (eng::Vec2{450, 1170}));
   EXPECT_FALSE(view->Flush_Particle->active());
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return view->Step_CNT == 4; }, 5.0));
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return view->Step_CNT == 4; }, 5.0));
   EXPECT_FALSE(view->Char_Seated->visible());
   EXPECT_TRUE(view->Char_Standing->visible());
   EXPECT_EQ(view->Char_Seated->tag(), 3);
@@ -136,7 +139,8 @@ TEST_F(Toilet, PaperLetGoReturnsToTheRollOrFallsToTheFloor) {
   d.touch_down(roll.at);
   ASSERT_TRUE(view->Tool_Active);
   EXPECT_EQ(view->Tool_Cursor->picture(), "TOLTZ_CleanPaper.png");
-  for (int i = 1; i <= 10; ++i) d.touch_move(roll.at + (eng::Vec2{120, 900} - roll.at) * (static_cast<float>(i) / 10.0f));
+  for (int i = 1; i <= 10; ++i)
+    d.touch_move(roll.at + (eng::Vec2{120, 900} - roll.at) * (static_cast<float>(i) / 10.0f));
   d.touch_up({120, 900});
   EXPECT_FALSE(view->Paper_Used);
   d.advance(0.52);
@@ -168,7 +172,9 @@ TEST_F(Toilet, PaperLetGoReturnsToTheRollOrFallsToTheFloor) {
 
   // Picked up from the floor, it goes into the bin by the arrows.
   Play_Log log;
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return view->Step_CNT == 2; }, 10.0, &log)) << Describe(log);
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return view->Step_CNT == 2; }, 10.0, &log))
+      << Describe(log);
   EXPECT_EQ(view->Papers_Binned, 1);
 }
 
@@ -300,21 +306,26 @@ TEST_F(Toilet, SettingsPopupKeepsTheChildStill) {
 // The hints point at what they ask for: the walk-in ends where the child sits down, the taps
 // land on the child, the arrows point at the paper and the chain.
 TEST_F(Toilet, HintsLandOnTheirTargets) {
-  auto gap = [&](const std::string& picture, const std::string& what) { ADD_FAILURE() << picture << ": " << what; };
+  auto gap = [&](const std::string& picture, const std::string& what) {
+    ADD_FAILURE() << picture << ": " << what;
+  };
 
   Play_To(Toiletzoom_View::kWalkIn);
   const Hint walk = Wait_Hint(d, hand, 2.0);
   ASSERT_EQ(walk.kind, Hint::Slide);
   const eng::Vec2 seat = view->Char_Seated->bounding_box().center();
   if (std::abs(walk.to.x - seat.x) >= 50.0f || std::abs(walk.to.y - seat.y) >= 50.0f)
-    gap(view->Char_Seated->picture(), "walk-in ends at " + Point_Text(walk.to) + ", seat at " + Point_Text(seat));
+    gap(view->Char_Seated->picture(),
+        "walk-in ends at " + Point_Text(walk.to) + ", seat at " + Point_Text(seat));
 
   struct Case {
     int step;
     eng::Sprite* target;
     float most;  // how far past the hint the target may begin
   };
-  const Case cases[] = {{0, view->Char_Seated, 0.0f}, {1, view->Paper_Spot, 30.0f}, {2, view->Flush_Rope, 30.0f},
+  const Case cases[] = {{0, view->Char_Seated, 0.0f},
+                        {1, view->Paper_Spot, 30.0f},
+                        {2, view->Flush_Rope, 30.0f},
                         {3, view->Char_Seated, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step));
@@ -324,7 +335,8 @@ TEST_F(Toilet, HintsLandOnTheirTargets) {
     const eng::Vec2 from = arrow ? Arrow_Tip(h) : Hand_Point(h);
     const float reach =
         Reach(from, Pointing(arrow ? h->Arrow_Sprite->rotation() : h->Hand_Sprite->rotation()), c.target);
-    if (reach < 0.0f || reach > c.most) gap(c.target->picture(), "reached " + std::to_string(reach) + " past the hint");
+    if (reach < 0.0f || reach > c.most)
+      gap(c.target->picture(), "reached " + std::to_string(reach) + " past the hint");
   }
 }
 

@@ -44,7 +44,8 @@ struct WakeUp : ::testing::Test {
 
 TEST_F(WakeUp, ChildPlaysByTheHintsToTheBathroom) {
   Play_Log log;
-  ASSERT_TRUE(Play_Until(d, hand, [&] { return view->Step_CNT == 4; }, 40.0, &log))
+  ASSERT_TRUE(Play_Until(
+      d, hand, [&] { return view->Step_CNT == 4; }, 40.0, &log))
       << "stuck at step " << view->Step_CNT << "; " << Describe(log);
   // The clock, five blanket taps, the sleeping child and the awake child: every hint a tap.
   EXPECT_EQ(log.seen.size() - log.retries.size(), 8u) << Describe(log);
@@ -53,16 +54,17 @@ TEST_F(WakeUp, ChildPlaysByTheHintsToTheBathroom) {
   EXPECT_EQ(view->Blanket->picture(), "WKP_BlanketAnim_6.png");
   EXPECT_EQ(view->Sleeping_Child->opacity(), 0);
   EXPECT_EQ(view->Awake_Child->opacity(), 255);
-  for (eng::Node* n : {static_cast<eng::Node*>(view->Alarm_Clock), static_cast<eng::Node*>(view->Blanket),
-                       static_cast<eng::Node*>(view->Sleeping_Child), static_cast<eng::Node*>(view->Awake_Child)})
+  for (eng::Node* n :
+       {static_cast<eng::Node*>(view->Alarm_Clock), static_cast<eng::Node*>(view->Blanket),
+        static_cast<eng::Node*>(view->Sleeping_Child), static_cast<eng::Node*>(view->Awake_Child)})
     EXPECT_EQ(n->tag(), 1);
 
   d.advance(3.6);  // View_Done after 1 s, the bathroom 2 s later, a 0.5 s fade
   EXPECT_EQ(d.scene_stack(), std::vector<std::string>{"Bathroom_View"});
   EXPECT_EQ(d.scene_changes().back().op, eng::SceneOp::Replace);
-  EXPECT_EQ(Step_Sounds(d.sounds()), (std::vector<std::string>{"praise", "tool_particle.mp3", "praise",
-                                                               "tool_particle.mp3", "Baby_Happy_2.mp3",
-                                                               "View_Done_Particle.mp3"}));
+  EXPECT_EQ(Step_Sounds(d.sounds()),
+            (std::vector<std::string>{"praise", "tool_particle.mp3", "praise", "tool_particle.mp3",
+                                      "Baby_Happy_2.mp3", "View_Done_Particle.mp3"}));
 }
 
 TEST_F(WakeUp, AlarmRingsEveryFourTenthsUntilTheClockIsTapped) {
@@ -100,9 +102,9 @@ TEST_F(WakeUp, OutOfTurnTapsDoNothing) {
     const int count = view->Blanket_Count;
     const std::string blanket = view->Blanket->picture();
     std::vector<int> tags;
-    for (eng::Node* n : {static_cast<eng::Node*>(view->Alarm_Clock), static_cast<eng::Node*>(view->Blanket),
-                         static_cast<eng::Node*>(view->Sleeping_Child),
-                         static_cast<eng::Node*>(view->Awake_Child)})
+    for (eng::Node* n :
+         {static_cast<eng::Node*>(view->Alarm_Clock), static_cast<eng::Node*>(view->Blanket),
+          static_cast<eng::Node*>(view->Sleeping_Child), static_cast<eng::Node*>(view->Awake_Child)})
       tags.push_back(n->tag());
     const std::size_t sounds = d.sounds().size();
     for (eng::Node* n : c.others) {

@@ -58,7 +58,11 @@ struct Wash : ::testing::Test {
   int Rub(Finger& f, const eng::Sprite* target, std::function<Vec2(Rect)> hot, std::function<bool()> done) {
     const Vec2 aim = Hinted(target);
     return closeup::Rub(
-        f, v->Tool_Cursor, [aim] { return Rect{aim.x, aim.y, 0.0f, 0.0f}; }, hot, done, 400);
+        f, v->Tool_Cursor,
+        [aim] {
+          return Rect{aim.x, aim.y, 0.0f, 0.0f};
+        },
+        hot, done, 400);
   }
   void Open_Settings() { WSHZV_STN->Open_Setting_Popup(); }
 
@@ -183,12 +187,29 @@ TEST_F(Wash, AChildWashesHandsBrushesTeethAndDrinksThenBackToTheBathroom) {
   EXPECT_EQ(d.scene_stack().size(), 1u);
   EXPECT_EQ(closeup::Screen_Names(d), (std::vector<std::string>{"Bathroom_View", "Washzoom_View"}));
   EXPECT_EQ(closeup::Vibrations(d), (std::vector<int>{35, 35, 25}));
-  EXPECT_TRUE(In_Order(d.sounds(),
-                       {"Baby_Happy_4.mp3", "Tap_Button.mp3", "PanelIn.mp3", "CleaningSponge.mp3", "praise",
-                        "tool_particle.mp3", "Baby_Happy_2.mp3", "Tap_Button.mp3", "Toilet_water.mp3",
-                        "Tap_Button.mp3", "tool_particle.mp3", "Tap_Button.mp3", "PanelIn.mp3", "Mask.mp3",
-                        "praise", "Tool_Exit.mp3", "PanelOut.mp3", "Tap_Button.mp3", "drinkGlass.mp3", "praise",
-                        "tool_particle.mp3", "Baby_Happy_5.mp3", "View_Done_Particle.mp3"}));
+  EXPECT_TRUE(In_Order(d.sounds(), {"Baby_Happy_4.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "CleaningSponge.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Baby_Happy_2.mp3",
+                                    "Tap_Button.mp3",
+                                    "Toilet_water.mp3",
+                                    "Tap_Button.mp3",
+                                    "tool_particle.mp3",
+                                    "Tap_Button.mp3",
+                                    "PanelIn.mp3",
+                                    "Mask.mp3",
+                                    "praise",
+                                    "Tool_Exit.mp3",
+                                    "PanelOut.mp3",
+                                    "Tap_Button.mp3",
+                                    "drinkGlass.mp3",
+                                    "praise",
+                                    "tool_particle.mp3",
+                                    "Baby_Happy_5.mp3",
+                                    "View_Done_Particle.mp3"}));
 }
 
 // Touches that must not pick anything up while the soap is due.

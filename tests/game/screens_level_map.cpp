@@ -3,15 +3,14 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/scene_registry.h"
 #include "engine/core/engine.h"
 #include "engine/ui/image_button.h"
-#include "app/scene_registry.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
+#include "kit/Setting_Panel.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
-#include "engine/ui/menu.h"
-#include "kit/Setting_Panel.h"
 #include "support/driver.h"
 #include "tests/game/screens_files.h"
 #include "tests/game/screens_order_cases.h"

@@ -40,9 +40,12 @@ bool Demo_Activity::Build_Scene() {
 
 eng::Sprite* Demo_Activity::Step_Tool(int step) {
   switch (step) {
-    case 0: return Soap;
-    case 1: return Brush;
-    default: return nullptr;
+    case 0:
+      return Soap;
+    case 1:
+      return Brush;
+    default:
+      return nullptr;
   }
 }
 
@@ -50,9 +53,12 @@ eng::Node* Demo_Activity::Step_Target(int step) { return Step_Tool(step); }
 
 eng::Sprite* Demo_Activity::Step_Surface(int step) {
   switch (step) {
-    case 0: return Hands;
-    case 1: return Mouth;
-    default: return nullptr;
+    case 0:
+      return Hands;
+    case 1:
+      return Mouth;
+    default:
+      return nullptr;
   }
 }
 

@@ -26,7 +26,9 @@ inline bool Hand_Shown(const Hand_Indication* h) {
   return s->opacity() > 0 && s->visible() && !Parked(s) && s->scale() > 0.0f;
 }
 
-inline bool Arrow_Shown(const Hand_Indication* h) { return h && h->Arrow_Sprite->visible() && !Parked(h->Arrow_Sprite); }
+inline bool Arrow_Shown(const Hand_Indication* h) {
+  return h && h->Arrow_Sprite->visible() && !Parked(h->Arrow_Sprite);
+}
 
 // Whether the top activity scene holds a tool (the finger carries something).
 inline bool Holding(Driver& d) {
@@ -76,7 +78,8 @@ inline std::vector<int> Vibrations(Driver& d) {
 // The screen names reported to the host, in order.
 inline std::vector<std::string> Screen_Names(Driver& d) {
   std::vector<std::string> out;
-  for (const auto& c : d.host().calls_to("Screen_View_Name")) out.push_back(std::get<std::string>(c.args.at(0)));
+  for (const auto& c : d.host().calls_to("Screen_View_Name"))
+    out.push_back(std::get<std::string>(c.args.at(0)));
   return out;
 }
 

@@ -60,14 +60,14 @@ double note_hz(const std::string& n) {
 }
 
 Piece pluck(const std::string& note, double dur, double gain_db = -6) {
-  return Piece{{"synth", num(dur), "pluck", num(note_hz(note)), "fade", "q", "0.005", num(dur), num(dur * 0.8), "gain",
-                num(gain_db)}};
+  return Piece{{"synth", num(dur), "pluck", num(note_hz(note)), "fade", "q", "0.005", num(dur),
+                num(dur * 0.8), "gain", num(gain_db)}};
 }
 
 Piece bell(const std::string& note, double dur) {
   double f = note_hz(note);
-  return Piece{{"synth", num(dur), "sine", num(f), "sine", num(f * 2.01), "sine", num(f * 3.0), "remix", "1-3", "fade",
-                "q", "0.003", num(dur), num(dur * 0.9), "gain", "-8"}};
+  return Piece{{"synth", num(dur), "sine", num(f), "sine", num(f * 2.01), "sine", num(f * 3.0), "remix",
+                "1-3", "fade", "q", "0.003", num(dur), num(dur * 0.9), "gain", "-8"}};
 }
 
 std::map<std::string, Recipe> recipes() {
@@ -77,13 +77,18 @@ std::map<std::string, Recipe> recipes() {
   r["bubble"] = {{fade(tone(0.06, "sine", "500-1800"), 0.001, 0.04, 0.06), silence(0.02),
                   fade(tone(0.05, "sine", "700-2000"), 0.001, 0.04, 0.05)},
                  {"gain", "-4"}};
-  r["boing"] = {{fade(tone(0.25, "sine", "300-900", {"tremolo", "18", "40"}), 0.005, 0.15, 0.25)}, {"gain", "-4"}};
-  r["whoosh_in"] = {{fade(tone(0.35, "pinknoise", "", {"sinc", "400-3000"}), 0.25, 0.08, 0.35)}, {"gain", "-6"}};
-  r["whoosh_out"] = {{fade(tone(0.35, "pinknoise", "", {"sinc", "300-2000"}), 0.05, 0.28, 0.35)}, {"gain", "-6"}};
-  r["swish"] = {{fade(tone(0.25, "whitenoise", "", {"sinc", "2000-8000"}), 0.1, 0.12, 0.25)}, {"gain", "-10"}};
+  r["boing"] = {{fade(tone(0.25, "sine", "300-900", {"tremolo", "18", "40"}), 0.005, 0.15, 0.25)},
+                {"gain", "-4"}};
+  r["whoosh_in"] = {{fade(tone(0.35, "pinknoise", "", {"sinc", "400-3000"}), 0.25, 0.08, 0.35)},
+                    {"gain", "-6"}};
+  r["whoosh_out"] = {{fade(tone(0.35, "pinknoise", "", {"sinc", "300-2000"}), 0.05, 0.28, 0.35)},
+                     {"gain", "-6"}};
+  r["swish"] = {{fade(tone(0.25, "whitenoise", "", {"sinc", "2000-8000"}), 0.1, 0.12, 0.25)},
+                {"gain", "-10"}};
   r["sparkle"] = {{bell("C6", 0.12), bell("E6", 0.12), bell("G6", 0.12), bell("C7", 0.5)}, {"reverb", "40"}};
   r["chime"] = {{bell("G5", 0.15), bell("C6", 0.6)}, {"reverb", "30"}};
-  r["fanfare"] = {{pluck("C5", 0.15), pluck("E5", 0.15), pluck("G5", 0.15), pluck("C6", 0.6)}, {"reverb", "30"}};
+  r["fanfare"] = {{pluck("C5", 0.15), pluck("E5", 0.15), pluck("G5", 0.15), pluck("C6", 0.6)},
+                  {"reverb", "30"}};
   r["ding"] = {{bell("E6", 0.9)}, {}};
   r["wrong"] = {{fade(tone(0.18, "square", "220", {"gain", "-14"}), 0.005, 0.05, 0.18), silence(0.04),
                  fade(tone(0.3, "square", "180", {"gain", "-14"}), 0.005, 0.2, 0.3)},
@@ -91,23 +96,26 @@ std::map<std::string, Recipe> recipes() {
   r["alarm"] = {{fade(tone(0.08, "square", "1320", {"gain", "-12"}), 0.002, 0.02, 0.08), silence(0.04),
                  fade(tone(0.08, "square", "1320", {"gain", "-12"}), 0.002, 0.02, 0.08), silence(0.12)},
                 {}};
-  r["horn"] = {{fade(Piece{{"synth", "0.45", "sawtooth", "349", "sawtooth", "440", "remix", "1-2", "lowpass", "1500",
-                            "gain", "-10"}},
+  r["horn"] = {{fade(Piece{{"synth", "0.45", "sawtooth", "349", "sawtooth", "440", "remix", "1-2", "lowpass",
+                            "1500", "gain", "-10"}},
                      0.02, 0.1, 0.45)},
                {}};
   r["water"] = {{fade(tone(1.6, "brownnoise", "", {"tremolo", "9", "60", "highpass", "300"}), 0.2, 0.5, 1.6)},
                 {"gain", "-4"}};
   r["flush"] = {{fade(tone(2.2, "pinknoise", "", {"sinc", "200-2500", "tremolo", "5", "50"}), 0.1, 1.2, 2.2)},
                 {"gain", "-4"}};
-  r["shower"] = {{fade(tone(1.2, "whitenoise", "", {"sinc", "1500-9000", "tremolo", "25", "30"}), 0.1, 0.4, 1.2)},
-                 {"gain", "-9"}};
+  r["shower"] = {
+      {fade(tone(1.2, "whitenoise", "", {"sinc", "1500-9000", "tremolo", "25", "30"}), 0.1, 0.4, 1.2)},
+      {"gain", "-9"}};
   r["pour"] = {{fade(tone(1.5, "brownnoise", "", {"highpass", "500", "tremolo", "14", "70"}), 0.1, 0.4, 1.5)},
                {"gain", "-4"}};
   r["drip"] = {{fade(tone(0.08, "sine", "900-2200"), 0.002, 0.05, 0.08)}, {"reverb", "30", "gain", "-3"}};
-  r["scrub"] = {{fade(tone(0.6, "pinknoise", "", {"sinc", "800-5000", "tremolo", "16", "80"}), 0.05, 0.2, 0.6)},
-                {"gain", "-8"}};
-  r["squish"] = {{fade(tone(0.35, "brownnoise", "", {"sinc", "300-2500", "tremolo", "22", "70"}), 0.03, 0.15, 0.35)},
-                 {"gain", "-6"}};
+  r["scrub"] = {
+      {fade(tone(0.6, "pinknoise", "", {"sinc", "800-5000", "tremolo", "16", "80"}), 0.05, 0.2, 0.6)},
+      {"gain", "-8"}};
+  r["squish"] = {
+      {fade(tone(0.35, "brownnoise", "", {"sinc", "300-2500", "tremolo", "22", "70"}), 0.03, 0.15, 0.35)},
+      {"gain", "-6"}};
   r["crash"] = {{fade(tone(0.9, "whitenoise", "", {"lowpass", "3000"}), 0.0, 0.8, 0.9),
                  fade(tone(0.3, "brownnoise", ""), 0.0, 0.25, 0.3)},
                 {"gain", "-3"}};
@@ -118,8 +126,9 @@ std::map<std::string, Recipe> recipes() {
   r["door"] = {{fade(tone(0.25, "brownnoise", "", {"lowpass", "600"}), 0.01, 0.2, 0.25),
                 fade(tone(0.12, "sine", "120-70"), 0.002, 0.1, 0.12)},
                {"gain", "-2"}};
-  r["zip"] = {{fade(tone(0.4, "whitenoise", "", {"sinc", "2000-6000", "tremolo", "40", "90"}), 0.02, 0.05, 0.4)},
-              {"gain", "-8"}};
+  r["zip"] = {
+      {fade(tone(0.4, "whitenoise", "", {"sinc", "2000-6000", "tremolo", "40", "90"}), 0.02, 0.05, 0.4)},
+      {"gain", "-8"}};
   r["crunch"] = {{fade(tone(0.08, "whitenoise", "", {"sinc", "1000-6000"}), 0.0, 0.06, 0.08), silence(0.05),
                   fade(tone(0.07, "whitenoise", "", {"sinc", "800-5000"}), 0.0, 0.05, 0.07), silence(0.05),
                   fade(tone(0.08, "whitenoise", "", {"sinc", "1000-6000"}), 0.0, 0.06, 0.08)},
@@ -127,8 +136,9 @@ std::map<std::string, Recipe> recipes() {
   r["gulp"] = {{fade(tone(0.16, "sine", "420-180"), 0.01, 0.08, 0.16), silence(0.12),
                 fade(tone(0.16, "sine", "400-170"), 0.01, 0.08, 0.16)},
                {"gain", "-3"}};
-  r["sizzle"] = {{fade(tone(1.5, "whitenoise", "", {"highpass", "4000", "tremolo", "30", "40"}), 0.2, 0.4, 1.5)},
-                 {"gain", "-12"}};
+  r["sizzle"] = {
+      {fade(tone(1.5, "whitenoise", "", {"highpass", "4000", "tremolo", "30", "40"}), 0.2, 0.4, 1.5)},
+      {"gain", "-12"}};
   r["hum"] = {{fade(Piece{{"synth", "1.5", "sawtooth", "110", "sine", "220", "remix", "1-2", "lowpass", "800",
                            "tremolo", "6", "30", "gain", "-14"}},
                     0.1, 0.3, 1.5)},
@@ -144,12 +154,13 @@ std::map<std::string, Recipe> recipes() {
                   {}};
   r["slice"] = {{fade(tone(0.12, "whitenoise", "", {"sinc", "3000-9000"}), 0.01, 0.1, 0.12)}, {"gain", "-8"}};
   r["zap"] = {{fade(tone(0.18, "square", "1800-200", {"gain", "-14"}), 0.002, 0.1, 0.18)}, {}};
-  r["scribble"] = {{fade(tone(0.9, "pinknoise", "", {"sinc", "2000-7000", "tremolo", "9", "90"}), 0.05, 0.2, 0.9)},
-                   {"gain", "-12"}};
+  r["scribble"] = {
+      {fade(tone(0.9, "pinknoise", "", {"sinc", "2000-7000", "tremolo", "9", "90"}), 0.05, 0.2, 0.9)},
+      {"gain", "-12"}};
   r["clink"] = {{bell("A6", 0.2), bell("E6", 0.3)}, {}};
-  r["music_box"] = {{pluck("E5", 0.35, -8), pluck("G5", 0.35, -8), pluck("C6", 0.7, -8), pluck("G5", 0.35, -8),
-                     pluck("E5", 0.35, -8), pluck("D5", 0.7, -8), pluck("C5", 0.35, -8), pluck("E5", 0.35, -8),
-                     pluck("G5", 0.8, -8)},
+  r["music_box"] = {{pluck("E5", 0.35, -8), pluck("G5", 0.35, -8), pluck("C6", 0.7, -8),
+                     pluck("G5", 0.35, -8), pluck("E5", 0.35, -8), pluck("D5", 0.7, -8),
+                     pluck("C5", 0.35, -8), pluck("E5", 0.35, -8), pluck("G5", 0.8, -8)},
                     {"reverb", "50"}};
   return r;
 }
@@ -185,8 +196,18 @@ std::string make_voice(const Entry& e, const std::string& out, const std::string
   if (text.empty()) return "voice " + e.name + " has no say=";
   std::string raw = tmp + "/voice.wav";
   // A high, bright variant reads as a child's voice.
-  Args speak = {"espeak-ng", "-v", e.get("voice", "en-us+f4"), "-p", e.get("pitch", "85"),
-                "-s", e.get("speed", "140"), "-a", "160", "-w", raw, text};
+  Args speak = {"espeak-ng",
+                "-v",
+                e.get("voice", "en-us+f4"),
+                "-p",
+                e.get("pitch", "85"),
+                "-s",
+                e.get("speed", "140"),
+                "-a",
+                "160",
+                "-w",
+                raw,
+                text};
   auto r = run_tool(speak, tmp + "/espeak.log");
   if (!r.ok) return r.error;
   Args post = {"pitch", e.get("shift", "300"), "highpass", "120", "reverb", "15"};

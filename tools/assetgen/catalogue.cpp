@@ -68,7 +68,9 @@ Catalogue parse_catalogue(const std::string& text) {
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     auto words = split_words(line);
-    auto fail = [&](const std::string& why) { cat.errors.push_back("line " + std::to_string(no) + ": " + why); };
+    auto fail = [&](const std::string& why) {
+      cat.errors.push_back("line " + std::to_string(no) + ": " + why);
+    };
     if (words.size() < 2) {
       fail("a kind and a file name are needed");
       continue;

@@ -33,7 +33,9 @@ RGB hex(const std::string& s, RGB fallback = {}) {
   return c;
 }
 
-RGB mix(RGB a, RGB b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a}; }
+RGB mix(RGB a, RGB b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
+}
 RGB darker(RGB c, double t = 0.3) { return mix(c, {0, 0, 0, c.a}, t); }
 RGB lighter(RGB c, double t = 0.4) { return mix(c, {1, 1, 1, c.a}, t); }
 
@@ -127,8 +129,8 @@ void thick_line(cairo_t* cr, double x1, double y1, double x2, double y2, double 
 // ---- text and emoji -----------------------------------------------------------------------
 
 // Draws `text` with the font family `family`, scaled to fit the box and centred in it.
-void text_in_box(cairo_t* cr, const std::string& text, const std::string& family, double x, double y, double w,
-                 double h, RGB fg, const RGB* outline, double outline_w = 0) {
+void text_in_box(cairo_t* cr, const std::string& text, const std::string& family, double x, double y,
+                 double w, double h, RGB fg, const RGB* outline, double outline_w = 0) {
   if (text.empty() || w <= 1 || h <= 1) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_from_string((family + " 200px").c_str());
@@ -161,8 +163,8 @@ void text_in_box(cairo_t* cr, const std::string& text, const std::string& family
   g_object_unref(layout);
 }
 
-void emoji_in_box(cairo_t* cr, const std::string& glyph, double x, double y, double w, double h, double rot_deg = 0,
-                  bool flip = false) {
+void emoji_in_box(cairo_t* cr, const std::string& glyph, double x, double y, double w, double h,
+                  double rot_deg = 0, bool flip = false) {
   cairo_save(cr);
   cairo_translate(cr, x + w / 2, y + h / 2);
   if (rot_deg != 0) cairo_rotate(cr, rot_deg * M_PI / 180);
@@ -179,9 +181,9 @@ struct Kid {
   RGB shirt = hex("#ffffff");
   RGB pants = hex("#5d9cec");
   RGB shoe = hex("#e9573f");
-  double R = 200;  // head radius
-  double sep = 80;  // half distance between the eyes
-  double er = 40;   // eye opening radius
+  double R = 200;             // head radius
+  double sep = 80;            // half distance between the eyes
+  double er = 40;             // eye opening radius
   std::vector<double> hands;  // x1,y1,x2,y2 in cairo coordinates, empty = natural
   double arm_spread = 0.75;   // natural hands this far out from the middle, in torso widths
   double feet = -1;           // cairo y of the soles, -1 = natural
@@ -204,8 +206,8 @@ Kid kid_from(const Entry& e, double W, double H) {
 }
 
 // Head centred on the eyes at (ex, ey) (cairo coordinates). `face`: holes, closed, none.
-void draw_head(cairo_t* cr, const Kid& k, double ex, double ey, const std::string& mouth, const std::string& eyes,
-               double mouth_dy_frac = 0.5) {
+void draw_head(cairo_t* cr, const Kid& k, double ex, double ey, const std::string& mouth,
+               const std::string& eyes, double mouth_dy_frac = 0.5) {
   double R = k.R;
   double cx = ex, cy = ey + 0.12 * R;
   // Hair back, ears, face. The hair shows round the crown and down to the ears, not below them.
@@ -255,7 +257,8 @@ void draw_head(cairo_t* cr, const Kid& k, double ex, double ey, const std::strin
   } else if (mouth == "strain") {
     cairo_new_path(cr);
     cairo_move_to(cr, ex - R * 0.2, my);
-    for (int i = 1; i <= 4; ++i) cairo_line_to(cr, ex - R * 0.2 + i * R * 0.1, my + ((i % 2) ? -R * 0.04 : R * 0.04));
+    for (int i = 1; i <= 4; ++i)
+      cairo_line_to(cr, ex - R * 0.2 + i * R * 0.1, my + ((i % 2) ? -R * 0.04 : R * 0.04));
     set(cr, lip);
     cairo_set_line_width(cr, R * 0.045);
     cairo_stroke(cr);
@@ -321,7 +324,8 @@ void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::strin
   };
   if (pose == "stand" || pose == "stretch" || pose == "wave") {
     double legy = k.feet > 0 ? k.feet - R * 0.1 : std::min(H - R * 0.2, hip + R * 1.45);
-    for (int s : {-1, 1}) thick_line(cr, nx + s * tw * 0.22, hip - R * 0.1, nx + s * tw * 0.25, legy, leg, k.pants);
+    for (int s : {-1, 1})
+      thick_line(cr, nx + s * tw * 0.22, hip - R * 0.1, nx + s * tw * 0.25, legy, leg, k.pants);
     for (int s : {-1, 1}) foot(nx + s * tw * 0.25, legy + R * 0.05, s);
     if (pose == "stretch") {
       for (int s : {-1, 1}) {
@@ -544,7 +548,8 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
     int n = static_cast<int>(e.num("clouds", 3));
     for (int i = 0; i < n; ++i) {
       double w = rng.range(W * 0.25, W * 0.4);
-      draw_cloud_shape(cr, rng.range(-w * 0.2, W - w * 0.8), rng.range(20, hz * 0.5), w, w * 0.5, {1, 1, 1, 0.9});
+      draw_cloud_shape(cr, rng.range(-w * 0.2, W - w * 0.8), rng.range(20, hz * 0.5), w, w * 0.5,
+                       {1, 1, 1, 0.9});
     }
   }
 }
@@ -655,7 +660,8 @@ void icon_path(cairo_t* cr, const std::string& icon, double cx, double cy, doubl
   } else if (icon == "level" || icon == "menu") {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
-        rounded_rect(cr, cx - s * 0.5 + c * s * 0.36, cy - s * 0.5 + r * s * 0.36, s * 0.28, s * 0.28, s * 0.06);
+        rounded_rect(cr, cx - s * 0.5 + c * s * 0.36, cy - s * 0.5 + r * s * 0.36, s * 0.28, s * 0.28,
+                     s * 0.06);
     cairo_fill(cr);
   } else if (icon == "sound" || icon == "music") {
     if (icon == "sound") {
@@ -699,7 +705,8 @@ void icon_path(cairo_t* cr, const std::string& icon, double cx, double cy, doubl
     cairo_move_to(cr, cx, cy - s * 0.55);
     cairo_line_to(cr, cx + s * 0.45, cy - s * 0.35);
     cairo_curve_to(cr, cx + s * 0.45, cy + s * 0.2, cx + s * 0.2, cy + s * 0.45, cx, cy + s * 0.58);
-    cairo_curve_to(cr, cx - s * 0.2, cy + s * 0.45, cx - s * 0.45, cy + s * 0.2, cx - s * 0.45, cy - s * 0.35);
+    cairo_curve_to(cr, cx - s * 0.2, cy + s * 0.45, cx - s * 0.45, cy + s * 0.2, cx - s * 0.45,
+                   cy - s * 0.35);
     cairo_close_path(cr);
     cairo_fill(cr);
   } else if (icon == "rotate") {
@@ -814,7 +821,8 @@ void draw_dot(cairo_t* cr, RGB c, double W, double H) {
   set(cr, darker(c, 0.35));
   cairo_fill(cr);
   ellipse(cr, W / 2, H / 2, r * 0.95, r * 0.95);
-  cairo_pattern_t* p = cairo_pattern_create_radial(W / 2 - r * 0.3, H / 2 - r * 0.35, r * 0.1, W / 2, H / 2, r);
+  cairo_pattern_t* p =
+      cairo_pattern_create_radial(W / 2 - r * 0.3, H / 2 - r * 0.35, r * 0.1, W / 2, H / 2, r);
   RGB l = lighter(c, 0.55);
   cairo_pattern_add_color_stop_rgb(p, 0, l.r, l.g, l.b);
   cairo_pattern_add_color_stop_rgb(p, 1, c.r, c.g, c.b);
@@ -1006,7 +1014,8 @@ void draw_blanket(cairo_t* cr, const Entry& e, double W, double H) {
 void draw_door(cairo_t* cr, const Entry& e, double W, double H) {
   RGB c = hex(e.get("color"), hex("#c68642"));
   double open = e.num("open", 0);
-  auto box = nums(e.get("box", "0,0," + std::to_string(W) + "," + std::to_string(H)));  // x, y from bottom, w, h
+  auto box =
+      nums(e.get("box", "0,0," + std::to_string(W) + "," + std::to_string(H)));  // x, y from bottom, w, h
   double bx = box[0], bw = box[2], bh = box[3], by = H - box[1] - bh;
   double w = bw * (1 - 0.88 * open);
   rounded_rect(cr, bx, by, w, bh, 18);
@@ -1030,7 +1039,8 @@ void draw_scribble(cairo_t* cr, const Entry& e, double W, double H) {
   for (int s = 0; s < 6; ++s) {
     double y = rng.range(H * 0.15, H * 0.85);
     cairo_move_to(cr, rng.range(W * 0.05, W * 0.3), y);
-    for (int i = 0; i < 8; ++i) cairo_line_to(cr, rng.range(W * 0.05, W * 0.95), y + rng.range(-H * 0.15, H * 0.15));
+    for (int i = 0; i < 8; ++i)
+      cairo_line_to(cr, rng.range(W * 0.05, W * 0.95), y + rng.range(-H * 0.15, H * 0.15));
     cairo_stroke(cr);
   }
 }
@@ -1305,7 +1315,8 @@ void draw_lineart(cairo_t* cr, const std::string& shape, const std::string& mode
 
 // ---- the whole picture -----------------------------------------------------------------------
 
-void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::string& value, double W, double H) {
+void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::string& value, double W,
+           double H) {
   auto flipY = [&](double y) { return H - y; };
   if (key == "fill") {
     set(cr, hex(value));
@@ -1339,7 +1350,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
     auto v = nums(value.substr(atpos + 1));
     if (v.size() < 3) return;
     double s = v[2];
-    emoji_in_box(cr, value.substr(0, atpos), v[0] - s / 2, flipY(v[1]) - s / 2, s, s, v.size() > 3 ? v[3] : 0);
+    emoji_in_box(cr, value.substr(0, atpos), v[0] - s / 2, flipY(v[1]) - s / 2, s, s,
+                 v.size() > 3 ? v[3] : 0);
   } else if (key == "box") {
     // x,y,w,h,#colour[,radius]: a rounded block in picture pixels from the bottom-left.
     auto parts = split(value, ',');
@@ -1379,8 +1391,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       h = box[3];
       y = flipY(box[1] + box[3]);
     }
-    text_in_box(cr, value, e.get("font", "Comfortaa Bold"), x, y, w, h, fg, e.get("outline") == "none" ? nullptr : &ol,
-                std::min(w, h) * 0.06);
+    text_in_box(cr, value, e.get("font", "Comfortaa Bold"), x, y, w, h, fg,
+                e.get("outline") == "none" ? nullptr : &ol, std::min(w, h) * 0.06);
   } else if (key == "draw") {
     if (value == "room") {
       draw_room(cr, e, W, H);
@@ -1449,7 +1461,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       cairo_close_path(cr);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
       fill_stroke(cr, c, darker(c, 0.45), std::min(W, H) * 0.02);
-      if (n > 0 && e.has("face")) emoji_in_box(cr, e.get("face"), sx / n - W * 0.14, sy / n - W * 0.14, W * 0.28, W * 0.28);
+      if (n > 0 && e.has("face"))
+        emoji_in_box(cr, e.get("face"), sx / n - W * 0.14, sy / n - W * 0.14, W * 0.28, W * 0.28);
     } else if (value == "arrow") {
       // Points up; the hint turns it to point where it is needed.
       RGB c = hex(e.get("color"), hex("#ff7043"));
@@ -1476,7 +1489,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       cairo_set_dash(cr, dash, 2, 0);
       cairo_stroke(cr);
       cairo_set_dash(cr, nullptr, 0, 0);
-    } else if (value == "shirt" || value == "pants" || value == "socks" || value == "shoes" || value == "tie") {
+    } else if (value == "shirt" || value == "pants" || value == "socks" || value == "shoes" ||
+               value == "tie") {
       draw_cloth(cr, value, e, W, H);
     } else if (value == "texture") {
       draw_texture(cr, e.get("texture"), W, H);
@@ -1612,7 +1626,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
         double x = W + 10 - t * (W + 20);
         // The locks sweep to the left and hang lowest just left of the middle.
         double y = H - low - (H * 0.35) * std::pow(std::abs(t - 0.6) / 0.6, 1.6) + (i == locks ? low : 0);
-        cairo_curve_to(cr, x0 - (x0 - x) * 0.2, y0 + H * 0.12, x + (x0 - x) * 0.35, y + H * 0.05, x, y - H * 0.08);
+        cairo_curve_to(cr, x0 - (x0 - x) * 0.2, y0 + H * 0.12, x + (x0 - x) * 0.35, y + H * 0.05, x,
+                       y - H * 0.08);
         x0 = x;
         y0 = y - H * 0.08;
       }
@@ -1642,13 +1657,14 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       double by = H - base, dome_w = W * 0.45;
       cairo_new_path(cr);
       cairo_move_to(cr, W / 2 - dome_w, by);
-      cairo_curve_to(cr, W / 2 - dome_w, H * 0.02 - (by - H * 0.02) * 0.1, W / 2 + dome_w, H * 0.02 - (by - H * 0.02) * 0.1,
-                     W / 2 + dome_w, by);
+      cairo_curve_to(cr, W / 2 - dome_w, H * 0.02 - (by - H * 0.02) * 0.1, W / 2 + dome_w,
+                     H * 0.02 - (by - H * 0.02) * 0.1, W / 2 + dome_w, by);
       cairo_close_path(cr);
       fill_stroke(cr, c, darker(c, 0.3), H * 0.02);
       cairo_new_path(cr);
       cairo_move_to(cr, W / 2, H * 0.06);
-      cairo_curve_to(cr, W / 2 - dome_w * 0.15, by * 0.45, W / 2 - dome_w * 0.15, by * 0.8, W / 2 - dome_w * 0.1, by);
+      cairo_curve_to(cr, W / 2 - dome_w * 0.15, by * 0.45, W / 2 - dome_w * 0.15, by * 0.8,
+                     W / 2 - dome_w * 0.1, by);
       set(cr, darker(c, 0.2));
       cairo_set_line_width(cr, H * 0.015);
       cairo_stroke(cr);
@@ -1817,7 +1833,8 @@ int write_contact_sheet(const std::vector<std::string>& files, const std::string
       cairo_surface_destroy(again);
       RGB ink{0.1, 0.1, 0.1, 1};
       text_in_box(cr, name, "Open Sans", cx + 2, cy + cell, cell - 4, label * 0.55, ink, nullptr);
-      text_in_box(cr, size, "Open Sans", cx + 2, cy + cell + label * 0.55, cell - 4, label * 0.42, ink, nullptr);
+      text_in_box(cr, size, "Open Sans", cx + 2, cy + cell + label * 0.55, cell - 4, label * 0.42, ink,
+                  nullptr);
     }
     cairo_destroy(cr);
     std::string out = path;

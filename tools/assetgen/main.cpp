@@ -95,8 +95,8 @@ std::string make(const Entry& e, const Options& opt, const std::string& tmp, boo
     if (ec) err = "cannot copy " + art;
     int w = 0, h = 0;
     if (err.empty() && e.kind == "picture" && png_size(tmp_out, &w, &h) && (w != e.width || h != e.height))
-      std::fprintf(stderr, "assetgen: note: %s is %dx%d, the catalogue says %dx%d\n", art.c_str(), w, h, e.width,
-                   e.height);
+      std::fprintf(stderr, "assetgen: note: %s is %dx%d, the catalogue says %dx%d\n", art.c_str(), w, h,
+                   e.width, e.height);
   } else if (e.kind == "picture") {
     err = make_picture(e, tmp_out);
   } else if (e.kind == "voice") {
@@ -131,7 +131,8 @@ std::vector<std::string> check(const Catalogue& cat) {
   for (const auto& e : cat.entries) {
     auto where = "line " + std::to_string(e.line_no) + ": " + e.name + ": ";
     if (e.kind == "effect" && !known_effect(e.get("synth"))) errs.push_back(where + "unknown synth");
-    if (e.kind == "particle" && !known_particle_style(e.get("style"))) errs.push_back(where + "unknown style");
+    if (e.kind == "particle" && !known_particle_style(e.get("style")))
+      errs.push_back(where + "unknown style");
     if (e.kind == "voice" && e.get("say").empty()) errs.push_back(where + "say= is missing");
     if (e.kind == "font" && e.get("from").empty()) errs.push_back(where + "from= is missing");
     if (e.kind == "picture" && e.params.empty()) errs.push_back(where + "no recipe");
@@ -153,14 +154,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--catalogue") opt.catalogue = value();
-    else if (a == "--out") opt.out = value();
-    else if (a == "--art") opt.art = value();
-    else if (a == "--jobs") opt.jobs = std::atoi(value().c_str());
-    else if (a == "--contact-sheet") opt.sheet = value();
-    else if (a == "--match") opt.match = value();
-    else if (a == "--force") opt.force = true;
-    else return usage();
+    if (a == "--catalogue")
+      opt.catalogue = value();
+    else if (a == "--out")
+      opt.out = value();
+    else if (a == "--art")
+      opt.art = value();
+    else if (a == "--jobs")
+      opt.jobs = std::atoi(value().c_str());
+    else if (a == "--contact-sheet")
+      opt.sheet = value();
+    else if (a == "--match")
+      opt.match = value();
+    else if (a == "--force")
+      opt.force = true;
+    else
+      return usage();
   }
   if (opt.catalogue.empty() || opt.out.empty()) return usage();
 
@@ -182,7 +191,8 @@ int main(int argc, char** argv) {
     for (const auto& e : cat.entries)
       if (e.kind == "picture" && e.name.rfind(opt.match, 0) == 0) files.push_back(opt.out + "/" + e.name);
     int pages = write_contact_sheet(files, opt.sheet);
-    std::printf("assetgen: %zu pictures on %d page(s), first page %s\n", files.size(), pages, opt.sheet.c_str());
+    std::printf("assetgen: %zu pictures on %d page(s), first page %s\n", files.size(), pages,
+                opt.sheet.c_str());
     return 0;
   }
 
@@ -196,7 +206,9 @@ int main(int argc, char** argv) {
   // Slow jobs (music, voices) first so the pool does not end waiting on one long tail.
   std::vector<const Entry*> order;
   for (const auto& e : cat.entries) order.push_back(&e);
-  auto weight = [](const Entry* e) { return e->kind == "music" ? 0 : e->kind == "voice" ? 1 : e->kind == "effect" ? 2 : 3; };
+  auto weight = [](const Entry* e) {
+    return e->kind == "music" ? 0 : e->kind == "voice" ? 1 : e->kind == "effect" ? 2 : 3;
+  };
   std::stable_sort(order.begin(), order.end(), [&](auto* a, auto* b) { return weight(a) < weight(b); });
 
   std::atomic<size_t> next{0};

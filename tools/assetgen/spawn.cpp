@@ -46,7 +46,8 @@ RunResult run_tool(const std::vector<std::string>& argv, const std::string& log_
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     r.ok = true;
   } else {
-    r.error = argv[0] + " failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+    r.error =
+        argv[0] + " failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
   }
   return r;
 }
