@@ -51,11 +51,18 @@ void Draw_ObjectValue();
 
 // ---- per-scene HUD and hint hand: weak handles, never dangling ----
 // Every scene prefix that has a HUD and a hint hand, as one list for declaring and defining them.
-#define TB_SCENE_PREFIXES(X)                                                                              \
-  X(WKPV)                                                                                                 \
-  X(BTHRMV) X(TOLTZV) X(WSHZV) X(BTHZV) X(BRKFSTV) X(OMLTV) X(TMV) X(SNDWV) X(CLDRNKV) X(RDYV) X(DRSUPZV) \
-      X(BGPKNGZV) X(BOSCV) X(BISCV) X(BDV) X(SCHLV) X(CLSRMV) X(CA) X(JV) X(DCORSNV) X(SLPNGV) X(MPZLV)   \
-          X(FTDV) X(DC) X(PV) X(FCV) X(PTV)
+// clang-format off
+#define TB_SCENE_PREFIXES(X)                       \
+  X(WKPV) X(BTHRMV) X(TOLTZV) X(WSHZV) X(BTHZV)      \
+  X(BRKFSTV) X(OMLTV) X(TMV) X(SNDWV) X(CLDRNKV)     \
+  X(RDYV) X(DRSUPZV) X(BGPKNGZV)                     \
+  X(BOSCV) X(BISCV) X(BDV)                           \
+  X(SCHLV) X(CLSRMV)                                 \
+  X(CA) X(JV)                                        \
+  X(DCORSNV)                                         \
+  X(SLPNGV)                                          \
+  X(MPZLV) X(FTDV) X(DC) X(PV) X(FCV) X(PTV)
+// clang-format on
 
 #define TB_DECLARE_SCENE_PAIR(PFX)           \
   extern eng::Weak<Setting_Panel> PFX##_STN; \
