@@ -51,8 +51,11 @@ Stats stats(std::vector<double> v) {
   return {v[v.size() / 2], v.back()};
 }
 
-// Bytes of heap in use.
-double heap_bytes() { return static_cast<double>(mallinfo2().uordblks); }
+// Bytes of heap in use, big blocks that malloc maps on their own included.
+double heap_bytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
 
 // The SDL backend with the time spent painting into canvases counted (and, on OpenGL, waited
 // for, so that the work is not billed to the next frame instead).
