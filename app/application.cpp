@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "app/settings_keys.h"
 #include "engine/core/engine.h"
 #include "engine/core/stage.h"
 #include "engine/platform/log.h"
@@ -68,20 +69,20 @@ bool Application::launch() {
   Fit_Screen(Device_SIZE);
 
   eng::Settings& settings = engine.settings();
-  if (!settings.get_bool("First_Time")) {
-    settings.set_bool("First_Time", true);
+  if (!settings.get_bool(kFirst_Time_Key)) {
+    settings.set_bool(kFirst_Time_Key, true);
     settings.flush();
-    settings.set_bool("SoundOn", true);
+    settings.set_bool(kSound_On_Key, true);
     settings.flush();
-    settings.set_bool("MusicOn", true);
+    settings.set_bool(kMusic_On_Key, true);
     settings.flush();
   }
 
   eng::Audio& audio = engine.audio();
   // The music plays for the whole run; switching it off only turns the volume down.
   audio.play_music("MainBgSound.mp3", true);
-  audio.set_music_volume(settings.get_bool("MusicOn") ? 0.05f : 0.0f);
-  audio.set_effects_volume(settings.get_bool("SoundOn") ? 1.0f : 0.001f);
+  Apply_Music_Switch();
+  audio.set_effects_volume(settings.get_bool(kSound_On_Key) ? 1.0f : kEffects_Volume_Off);
 
   Register_All_Scenes();
   engine.stage().run_first(Make_Scene("Loading_Screen"));

@@ -3,11 +3,17 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/settings_keys.h"
 #include "engine/actions/actions.h"
 #include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 
 using namespace eng;
+
+void Apply_Music_Switch() {
+  Engine& engine = Engine::get();
+  engine.audio().set_music_volume(engine.settings().get_bool(kMusic_On_Key) ? kMusic_Volume_On : 0.0f);
+}
 
 unsigned int Play_Effect(const std::string& file, bool loop) {
   return Engine::get().audio().play_effect(file, loop, 1.0f, 0.0f, 1.0f);

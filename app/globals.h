@@ -19,6 +19,9 @@ extern float Max_Gap_HEIGHT;
 inline constexpr float Item_Scale = 0.6f;
 
 // ---- navigation and progress ----
+// The level map holds this many levels, with ids 1 to kLevel_Count; the minigames are one of them.
+inline constexpr int kLevel_Count = 9;
+inline constexpr int kMinigame_Level_Id = 7;
 extern int Selected_Level;  // 1; -1 title screen, 0 level map, 1..9 level id
 extern int Minigame_Level;  // -1
 extern int Click_LVL;       // 0

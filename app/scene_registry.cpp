@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/Stand_In_Scene.h"
+#include "app/globals.h"
 #include "engine/platform/log.h"
 
 namespace {
@@ -38,44 +39,41 @@ std::vector<std::string> Registered_Scenes() {
   return out;
 }
 
+namespace {
+
+// The first scene of each level, by level id (index 0 unused): the one table of levels.
+constexpr const char* kLevel_First_Scenes[kLevel_Count + 1] = {
+    "",
+    "BreakFast_View",
+    "Redy_View",
+    "School_View",
+    "Bus_Outside_View",
+    "Cafeteria",
+    "Decoration_View",
+    "Minigame_LevelScreen",
+    "Sleeping_View",
+    "WakeUp_View",
+};
+
+// The minigames by number on their menu (index 0 unused).
+constexpr int kMinigame_Count = 6;
+constexpr const char* kMinigame_Scenes[kMinigame_Count + 1] = {
+    "",
+    "Popit_View",
+    "Dot_Connect",
+    "MatchPuzzle_View",
+    "FindTheDifferent",
+    "PaintSelection_View",
+    "FoodCollect_View",
+};
+
+}  // namespace
+
 std::string Level_First_Scene(int selected_level, int minigame_level) {
-  switch (selected_level) {
-    case 0:
-      return "LevelScreen";
-    case 1:
-      return "BreakFast_View";
-    case 2:
-      return "Redy_View";
-    case 3:
-      return "School_View";
-    case 4:
-      return "Bus_Outside_View";
-    case 5:
-      return "Cafeteria";
-    case 6:
-      return "Decoration_View";
-    case 7:
-      switch (minigame_level) {
-        case 1:
-          return "Popit_View";
-        case 2:
-          return "Dot_Connect";
-        case 3:
-          return "MatchPuzzle_View";
-        case 4:
-          return "FindTheDifferent";
-        case 5:
-          return "PaintSelection_View";
-        case 6:
-          return "FoodCollect_View";
-        default:
-          return "Minigame_LevelScreen";
-      }
-    case 8:
-      return "Sleeping_View";
-    case 9:
-      return "WakeUp_View";
-    default:
-      return "";
+  if (selected_level == 0) return "LevelScreen";
+  if (selected_level < 1 || selected_level > kLevel_Count) return "";
+  if (selected_level == kMinigame_Level_Id && minigame_level >= 1 && minigame_level <= kMinigame_Count) {
+    return kMinigame_Scenes[minigame_level];
   }
+  return kLevel_First_Scenes[selected_level];
 }

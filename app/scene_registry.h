@@ -1,7 +1,7 @@
 #pragma once
 // Scene factories by class name. Scenes that navigate to other scenes (level map, HUD, loading
-// screen) look them up here, so layers do not depend on each other; a level whose scenes are
-// not built yet gets a labelled stand-in scene with a way back.
+// screen) look them up here, so layers do not depend on each other. A name nothing registered
+// gets a labelled stand-in scene with a way back.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +13,8 @@ using SceneFactory = std::function<std::unique_ptr<eng::Scene>()>;
 
 void Register_Scene(const std::string& class_name, SceneFactory factory);
 bool Has_Scene(const std::string& class_name);
-// Makes the named scene, or a stand-in scene labelled with the name when it is not built yet
-// (or its factory fails).
+// Makes the named scene, or a stand-in scene labelled with the name when none is registered
+// under it (or its factory fails).
 std::unique_ptr<eng::Scene> Make_Scene(const std::string& class_name);
 std::vector<std::string> Registered_Scenes();
 
@@ -27,7 +27,6 @@ void Register_All_Scenes();
 
 // One registration function per module, each defined in its own folder.
 void Register_Screen_Scenes();      // screens/
-void Register_Kit_Scenes();         // kit/
 void Register_Morning_Scenes();     // levels/morning/
 void Register_Breakfast_Scenes();   // levels/breakfast/
 void Register_Ready_Scenes();       // levels/ready/

@@ -99,6 +99,7 @@
 #include "engine/core/stage.h"
 #include "engine/core/weak.h"
 #include "engine/ui/progress_bar.h"
+#include "kit/Scene_Factory.h"
 
 namespace eng {
 struct Touch;
@@ -160,18 +161,18 @@ class Activity_Scene : public eng::Layer {
   Activity_Scene(std::string class_name, eng::Weak<Setting_Panel>& stn, eng::Weak<Hand_Indication>& hand);
   ~Activity_Scene() override;
 
-  // createScene() / create() of a derived class T (T's constructor takes no arguments).
+  // createScene() / create() of a derived class T (T's constructor takes no arguments); the
+  // scene is named after the screen name T reports.
   template <class T>
   static std::unique_ptr<T> Create_Of() {
-    auto layer = std::make_unique<T>();
-    if (!layer->init()) return nullptr;
-    return layer;
+    return ::Create_Of<T>();
   }
   template <class T>
   static std::unique_ptr<eng::Scene> Scene_Of() {
     auto layer = T::create();
-    auto scene = std::make_unique<eng::Scene>(layer ? layer->Config.Screen_Name : std::string());
-    if (layer) scene->add(std::move(layer));
+    if (!layer) return nullptr;
+    auto scene = std::make_unique<eng::Scene>(layer->Config.Screen_Name);
+    scene->add(std::move(layer));
     return scene;
   }
 

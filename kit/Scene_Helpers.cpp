@@ -12,11 +12,23 @@
 
 namespace act = eng::act;
 
-std::string Numbered(const char* format, int n) {
-  char name[128];
-  std::snprintf(name, sizeof name, format, n);
+namespace {
+
+// printf into a string of whatever length the name needs.
+template <typename... Args>
+std::string Formatted(const char* format, Args... args) {
+  const int length = std::snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return {};
+  std::string name(static_cast<std::size_t>(length), '\0');
+  std::snprintf(name.data(), name.size() + 1, format, args...);
   return name;
 }
+
+}  // namespace
+
+std::string Numbered(const char* format, int n) { return Formatted(format, n); }
+
+std::string Numbered_Pair(const char* format, int a, int b) { return Formatted(format, a, b); }
 
 eng::ActionPtr Blink_Loop(float shut) {
   return act::forever(act::seq(act::delay(shut), act::hide(), act::delay(3.0f), act::show()));

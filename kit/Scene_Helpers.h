@@ -13,6 +13,8 @@ class Activity_Scene;
 
 // A numbered asset name from its "%d" format ("BISCV_Dirt_%d.png", 3 -> "BISCV_Dirt_3.png").
 std::string Numbered(const char* format, int n);
+// The same with two numbers ("CA_EyeParts_%d_%d.png", 2, 3 -> "CA_EyeParts_2_3.png").
+std::string Numbered_Pair(const char* format, int a, int b);
 
 // Idle loops, run for ever:
 // the eyelids (a picture of closed eyes) show for `shut` seconds, then hide for three;

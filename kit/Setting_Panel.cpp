@@ -6,6 +6,7 @@
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "app/settings_keys.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/InternetStatus.h"
 #include "bridge/Vendaro.h"
@@ -160,10 +161,10 @@ bool Setting_Panel::init() {
   Settings_Plate->set_position(320.0f, 370.0f);
   Settings_Plate->set_scale(0.0f);
   Sound_Toggle =
-      Settings_Plate->add(eng::Sprite::make(Store().get_bool("SoundOn") ? "BT_ON.png" : "BT_OFF.png"));
+      Settings_Plate->add(eng::Sprite::make(Store().get_bool(kSound_On_Key) ? "BT_ON.png" : "BT_OFF.png"));
   Sound_Toggle->set_position(515.0f, 430.0f);
   Music_Toggle =
-      Settings_Plate->add(eng::Sprite::make(Store().get_bool("MusicOn") ? "BT_ON.png" : "BT_OFF.png"));
+      Settings_Plate->add(eng::Sprite::make(Store().get_bool(kMusic_On_Key) ? "BT_ON.png" : "BT_OFF.png"));
   Music_Toggle->set_position(515.0f, 295.0f);
   Home_Btn = Settings_Plate->add(eng::Sprite::make("BT_HOME_STN.png"));
   Home_Btn->set_position(360.0f, 100.0f);
@@ -213,7 +214,7 @@ bool Setting_Panel::init() {
   schedule_update();
 
   // 7. No icon ad in the minigames that need the space.
-  if (Minigame_Level == 4 || Selected_Level == 7) {
+  if (Minigame_Level == 4 || Selected_Level == kMinigame_Level_Id) {
     Icon_Hide();
   } else {
     schedule_once("Icon_Show", 1.0f, [this] { Icon_Show(); });
@@ -360,7 +361,7 @@ void Setting_Panel::Closing_Step() {
   // the ads and PopupOpen now belong to that popup.
   if (Settings_Open || Exit_Open || Complete_Shown) return;
   BridgeClass::Hide_Box_Ad();
-  if (Minigame_Level == 4 || Selected_Level == 7) {
+  if (Minigame_Level == 4 || Selected_Level == kMinigame_Level_Id) {
     Icon_Hide();
   } else {
     Icon_Show();
@@ -463,13 +464,13 @@ void Setting_Panel::Replace_Sceen() {
 }
 
 void Setting_Panel::Next_Level() {
-  // Position 9 wraps to 1 (so does anything outside the order).
-  if (Click_LVL >= 9 || Click_LVL < 0) Click_LVL = 0;
+  // The last position wraps to 1 (so does anything outside the order).
+  if (Click_LVL >= kLevel_Count || Click_LVL < 0) Click_LVL = 0;
   Click_LVL = Click_LVL + 1;
   Selected_Level = Level_Id(LVL_Value[Click_LVL]);
   // A minigame chosen earlier must not be started again: the minigames level begins at its menu
   // whichever way it is reached.
-  if (Selected_Level == 7) Minigame_Level = 0;
+  if (Selected_Level == kMinigame_Level_Id) Minigame_Level = 0;
   if (InternetStatus::hasInternetConnection()) {
     Go("Loading_Screen", eng::Transition::Fade, 0.5f);
   } else {
@@ -543,13 +544,13 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
                            })));
   } else if (on_settings(Music_Toggle)) {
     Music_Toggle->run(bounce(0.9f, 1.0f));
-    if (!Store().get_bool("MusicOn")) {
-      Store().set_bool("MusicOn", true);
+    if (!Store().get_bool(kMusic_On_Key)) {
+      Store().set_bool(kMusic_On_Key, true);
       Store().flush();
       Audio().set_music_volume(0.03f);
       Music_Toggle->set_picture("BT_ON.png");
     } else {
-      Store().set_bool("MusicOn", false);
+      Store().set_bool(kMusic_On_Key, false);
       Store().flush();
       Music_Toggle->set_picture("BT_OFF.png");
       Audio().set_music_volume(0.0f);
@@ -557,17 +558,17 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
     Tap_Sound();
   } else if (on_settings(Sound_Toggle)) {
     Sound_Toggle->run(bounce(0.9f, 1.0f));
-    if (!Store().get_bool("SoundOn")) {
-      Store().set_bool("SoundOn", true);
+    if (!Store().get_bool(kSound_On_Key)) {
+      Store().set_bool(kSound_On_Key, true);
       Store().flush();
       Audio().set_effects_volume(1.0f);
       Sound_Toggle->set_picture("BT_ON.png");
     } else {
-      Store().set_bool("SoundOn", false);
+      Store().set_bool(kSound_On_Key, false);
       Store().flush();
       Sound_Toggle->set_picture("BT_OFF.png");
       // Practically silent, not stopped.
-      Audio().set_effects_volume(0.001f);
+      Audio().set_effects_volume(kEffects_Volume_Off);
     }
     Tap_Sound();
   } else if (on_settings(Close_Btn)) {

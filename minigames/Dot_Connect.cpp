@@ -12,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/line_node.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Factory.h"
 #include "kit/Setting_Panel.h"
 #include "minigames/Minigame_Support.h"
 
@@ -95,17 +96,9 @@ constexpr eng::Vec2 kFar{100000000.0f, 100000000.0f};
 
 }  // namespace
 
-std::unique_ptr<eng::Scene> Dot_Connect::createScene() {
-  auto scene = std::make_unique<eng::Scene>("Dot_Connect");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
-}
+std::unique_ptr<eng::Scene> Dot_Connect::createScene() { return Scene_Of<Dot_Connect>("Dot_Connect"); }
 
-std::unique_ptr<Dot_Connect> Dot_Connect::create() {
-  auto layer = std::make_unique<Dot_Connect>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<Dot_Connect> Dot_Connect::create() { return Create_Of<Dot_Connect>(); }
 
 eng::Vec2 Dot_Connect::Dot_At(int picture, int dot) {
   if (picture < 1 || picture > kPictures || dot < 1 || dot > Dot_Counts[static_cast<std::size_t>(picture)])

@@ -12,6 +12,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/particles.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Factory.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 #include "minigames/Minigame_Support.h"
 
@@ -48,12 +50,6 @@ constexpr std::array<FindTheDifferent::Spot, FindTheDifferent::kDifferences> kPi
 // Where the displays and the hint wait until they are placed.
 constexpr eng::Vec2 kFar{100000.0f, 100000.0f};
 
-std::string Numbered(const char* format, int n) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
 std::unique_ptr<eng::Label> Count_Text(const std::string& text) {
   auto label = eng::Label::make(text, "MyriadPro-Regular.otf", 60);
   label->set_fill({255, 255, 51});
@@ -72,16 +68,10 @@ bool Inside(const eng::Node* node, eng::Vec2 at) { return node->bounding_box().c
 }  // namespace
 
 std::unique_ptr<eng::Scene> FindTheDifferent::createScene() {
-  auto scene = std::make_unique<eng::Scene>("FindTheDifferent");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
+  return Scene_Of<FindTheDifferent>("FindTheDifferent");
 }
 
-std::unique_ptr<FindTheDifferent> FindTheDifferent::create() {
-  auto layer = std::make_unique<FindTheDifferent>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<FindTheDifferent> FindTheDifferent::create() { return Create_Of<FindTheDifferent>(); }
 
 const std::array<FindTheDifferent::Spot, FindTheDifferent::kDifferences>& FindTheDifferent::Spots(
     int picture) {

@@ -8,19 +8,12 @@
 #include "engine/actions/actions.h"
 #include "engine/core/engine.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
 
-namespace {
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FoodCollect_View::FoodCollect_View() : Activity_Scene("FoodCollect_View", FCV_STN, FCV_Hand) {
   Config.Report_Screen_Name = false;

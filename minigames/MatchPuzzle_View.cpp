@@ -13,18 +13,14 @@
 #include "engine/ui/label.h"
 #include "engine/ui/menu.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Factory.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 #include "minigames/Minigame_Support.h"
 
 namespace act = eng::act;
 
 namespace {
-
-std::string Numbered(const char* format, int n) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 // The seven arrangements; the first also serves ObjectValue 7 (after the last one).
 constexpr MatchPuzzle_View::Arrangement kArrangements[7] = {
@@ -48,16 +44,10 @@ std::unique_ptr<eng::Label> Score_Text(const std::string& text) {
 }  // namespace
 
 std::unique_ptr<eng::Scene> MatchPuzzle_View::createScene() {
-  auto scene = std::make_unique<eng::Scene>("MatchPuzzle_View");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
+  return Scene_Of<MatchPuzzle_View>("MatchPuzzle_View");
 }
 
-std::unique_ptr<MatchPuzzle_View> MatchPuzzle_View::create() {
-  auto layer = std::make_unique<MatchPuzzle_View>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<MatchPuzzle_View> MatchPuzzle_View::create() { return Create_Of<MatchPuzzle_View>(); }
 
 MatchPuzzle_View::Arrangement MatchPuzzle_View::Arrangement_For(int object_value) {
   // Anything outside the seven (only ever 0 to 7 is stored) starts the round again.

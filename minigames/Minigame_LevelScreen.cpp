@@ -5,6 +5,7 @@
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "app/settings_keys.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/InternetStatus.h"
 #include "engine/actions/actions.h"
@@ -14,32 +15,23 @@
 #include "engine/ui/image_button.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Factory.h"
+#include "kit/Scene_Helpers.h"
 
 namespace act = eng::act;
 
 namespace {
 
-std::string Numbered(const char* format, int n) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
 // The level id of the minigames on the level map.
-constexpr int kMinigame_Level_Id = 7;
 
 }  // namespace
 
 std::unique_ptr<eng::Scene> Minigame_LevelScreen::createScene() {
-  auto scene = std::make_unique<eng::Scene>("Minigame_LevelScreen");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
+  return Scene_Of<Minigame_LevelScreen>("Minigame_LevelScreen");
 }
 
 std::unique_ptr<Minigame_LevelScreen> Minigame_LevelScreen::create() {
-  auto layer = std::make_unique<Minigame_LevelScreen>();
-  if (!layer->init()) return nullptr;
-  return layer;
+  return Create_Of<Minigame_LevelScreen>();
 }
 
 std::string Minigame_LevelScreen::Minigame_Scene(int number) {
@@ -52,7 +44,7 @@ bool Minigame_LevelScreen::init() {
   BridgeClass::Hide_Box_Ad();
   BridgeClass::Screen_Name("Minigame_LevelScreen");
   engine.audio().stop_all_effects();
-  engine.audio().set_music_volume(engine.settings().get_bool("MusicOn") ? 0.05f : 0.0f);
+  Apply_Music_Switch();
 
   Background = add(eng::Sprite::make("LD_BG.png"));
   Background->set_position(320, 568);
@@ -139,7 +131,7 @@ void Minigame_LevelScreen::Level_ThumbClick(eng::ImageButton* sender, eng::Touch
 void Minigame_LevelScreen::Replace_Scene() {
   eng::Engine& engine = eng::Engine::get();
   if (InternetStatus::hasInternetConnection() && Second_CNT >= kAd_Gap) {
-    engine.settings().set_bool("Replace_Time", true);
+    engine.settings().set_bool(kReplace_Time_Key, true);
     engine.settings().flush();
     Selected_Level = kMinigame_Level_Id;
     engine.stage().replace(Make_Scene("Loading_Screen"), eng::Transition::Fade, 0.5f);

@@ -6,6 +6,7 @@
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "app/settings_keys.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
 #include "engine/core/engine.h"
@@ -13,32 +14,24 @@
 #include "engine/input/touch.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Factory.h"
+#include "kit/Scene_Helpers.h"
 #include "minigames/PaintView.h"
 
 namespace act = eng::act;
 
 namespace {
 
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
 constexpr eng::Vec2 kPage_Shift{1000.0f, 0.0f};
 
 }  // namespace
 
 std::unique_ptr<eng::Scene> PaintSelection_View::createScene() {
-  auto scene = std::make_unique<eng::Scene>("PaintSelection_View");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
+  return Scene_Of<PaintSelection_View>("PaintSelection_View");
 }
 
 std::unique_ptr<PaintSelection_View> PaintSelection_View::create() {
-  auto layer = std::make_unique<PaintSelection_View>();
-  if (!layer->init()) return nullptr;
-  return layer;
+  return Create_Of<PaintSelection_View>();
 }
 
 bool PaintSelection_View::init() {
@@ -46,7 +39,7 @@ bool PaintSelection_View::init() {
   BridgeClass::Hide_Box_Ad();
   BridgeClass::Screen_Name("PaintSelection_View");
   engine.audio().stop_all_effects();
-  engine.audio().set_music_volume(engine.settings().get_bool("MusicOn") ? 0.05f : 0.0f);
+  Apply_Music_Switch();
 
   Background = add(eng::Sprite::make("PSV_BG.png"));
   Background->set_position(320, 568);

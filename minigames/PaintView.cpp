@@ -16,17 +16,13 @@
 #include "engine/ui/mask_node.h"
 #include "engine/ui/scroll_list.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Factory.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
 
 namespace {
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 constexpr float kThumb_Scale = 0.25f;
 constexpr float kButton_Scale = 0.3f;
@@ -51,17 +47,9 @@ constexpr Frame_Button kFrame_Buttons[] = {
 
 }  // namespace
 
-std::unique_ptr<Scene> PaintView::createScene() {
-  auto scene = std::make_unique<Scene>("PaintView");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
-}
+std::unique_ptr<eng::Scene> PaintView::createScene() { return Scene_Of<PaintView>("PaintView"); }
 
-std::unique_ptr<PaintView> PaintView::create() {
-  auto layer = std::make_unique<PaintView>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<PaintView> PaintView::create() { return Create_Of<PaintView>(); }
 
 bool PaintView::init() {
   Direction = 1;

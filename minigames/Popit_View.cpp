@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/touch.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -85,12 +86,6 @@ const std::vector<Vec2>& Positions_Of(int shape) {
   return positions[shape];
 }
 // clang-format on
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 }  // namespace
 

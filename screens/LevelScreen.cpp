@@ -3,6 +3,7 @@
 #include "app/effects.h"
 #include "app/globals.h"
 #include "app/scene_registry.h"
+#include "app/settings_keys.h"
 #include "bridge/BridgeClass.h"
 #include "engine/actions/actions.h"
 #include "engine/core/engine.h"
@@ -12,49 +13,43 @@
 #include "engine/ui/image_button.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Factory.h"
 #include "kit/Scene_Helpers.h"
 
 namespace act = eng::act;
 
 namespace {
 
-struct Level_Entry {
-  const char* scene;
+struct Level_Handover {
   eng::Transition transition;
   float seconds;
 };
 
-// Level id -> first scene and the hand-over to it. Index 0 unused.
-constexpr Level_Entry kLevels[10] = {
-    {"", eng::Transition::None, 0.0f},
-    {"BreakFast_View", eng::Transition::TileFadeTopRight, 1.0f},
-    {"Redy_View", eng::Transition::TileFadeBottomLeft, 1.0f},
-    {"School_View", eng::Transition::TileFadeTopRight, 1.0f},
-    {"Bus_Outside_View", eng::Transition::TileFadeTopRight, 1.0f},
-    {"Cafeteria", eng::Transition::TileFadeTopRight, 1.0f},
-    {"Decoration_View", eng::Transition::TileFadeTopRight, 1.0f},
-    {"Minigame_LevelScreen", eng::Transition::TileFadeTopRight, 1.0f},
-    {"Sleeping_View", eng::Transition::TileFadeTopRight, 1.0f},
-    {"WakeUp_View", eng::Transition::TileFadeTopRight, 0.0f},
+// Level id -> the hand-over from the map to the level's first scene. Index 0 unused.
+constexpr Level_Handover kHandovers[kLevel_Count + 1] = {
+    {eng::Transition::None, 0.0f},
+    {eng::Transition::TileFadeTopRight, 1.0f},    // breakfast
+    {eng::Transition::TileFadeBottomLeft, 1.0f},  // getting ready
+    {eng::Transition::TileFadeTopRight, 1.0f},    // school
+    {eng::Transition::TileFadeTopRight, 1.0f},    // bus
+    {eng::Transition::TileFadeTopRight, 1.0f},    // cafeteria
+    {eng::Transition::TileFadeTopRight, 1.0f},    // decoration
+    {eng::Transition::TileFadeTopRight, 1.0f},    // minigames
+    {eng::Transition::TileFadeTopRight, 1.0f},    // bedtime
+    {eng::Transition::TileFadeTopRight, 0.0f},    // morning
 };
 
 constexpr float kThumb_Scale = 0.45f;
 
 }  // namespace
 
-std::unique_ptr<eng::Scene> LevelScreen::createScene() {
-  auto scene = std::make_unique<eng::Scene>("LevelScreen");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
-}
+std::unique_ptr<eng::Scene> LevelScreen::createScene() { return Scene_Of<LevelScreen>("LevelScreen"); }
 
-std::unique_ptr<LevelScreen> LevelScreen::create() {
-  auto layer = std::make_unique<LevelScreen>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<LevelScreen> LevelScreen::create() { return Create_Of<LevelScreen>(); }
 
-std::string LevelScreen::Level_Scene(int id) { return (id >= 1 && id <= 9) ? kLevels[id].scene : ""; }
+std::string LevelScreen::Level_Scene(int id) {
+  return (id >= 1 && id <= kLevel_Count) ? Level_First_Scene(id, 0) : "";
+}
 
 bool LevelScreen::init() {
   eng::Engine& engine = eng::Engine::get();
@@ -62,7 +57,7 @@ bool LevelScreen::init() {
   BridgeClass::Hide_Box_Ad();
   BridgeClass::Screen_Name("LevelScreen");
   engine.audio().stop_all_effects();
-  engine.audio().set_music_volume(engine.settings().get_bool("MusicOn") ? 0.05f : 0.0f);
+  Apply_Music_Switch();
 
   Selected_Level = 0;
   Minigame_Level = -1;
@@ -75,7 +70,7 @@ bool LevelScreen::init() {
 
   if (!Split_Value_Call()) Default_Value_Show();
 
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kLevel_Count; ++n) {
     auto thumb = eng::ImageButton::make(Numbered("LS_Thumb_%d.png", n));
     thumb->set_scale(kThumb_Scale);
     thumb->set_anchor({0.5f, 1.0f});
@@ -88,14 +83,14 @@ bool LevelScreen::init() {
   }
 
   // Entries 1 to 9 are nine distinct ids 1 to 9 by now (or the default order).
-  for (int j = 1; j <= 9; ++j) {
+  for (int j = 1; j <= kLevel_Count; ++j) {
     const int n = Order_Ids[j - 1];
     LVL_Value[j] = std::to_string(n);
     Level_Position[n] = j;
     Level_Thumbs[n]->set_position(Thumb_Slots[j]);
   }
 
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kLevel_Count; ++n) {
     const eng::Size box = Level_Thumbs[n]->content_size();
     Thumb_Objects[n]->set_position(box.w * 0.5f, box.h * 0.55f);
   }
@@ -148,7 +143,7 @@ void LevelScreen::Default_Value_Show() {
   if (Defaults_Applied) return;
   Defaults_Applied = true;
   Order_Entries = Order_Table{};
-  for (int j = 1; j <= 9; ++j) Order_Entries[j] = std::to_string(j);
+  for (int j = 1; j <= kLevel_Count; ++j) Order_Entries[j] = std::to_string(j);
   Order_Ids = Default_Level_Order();
   Order_Text.clear();
 }
@@ -160,10 +155,10 @@ void LevelScreen::Level_ThumbClick(eng::ImageButton* sender, eng::TouchPhase typ
 
   const int id = sender->tag();
   Selected_Level = id;
-  Click_LVL = (id >= 1 && id <= 9) ? Level_Position[id] : 0;
+  Click_LVL = (id >= 1 && id <= kLevel_Count) ? Level_Position[id] : 0;
   Tap_Sound();
 
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kLevel_Count; ++n) {
     eng::ImageButton* thumb = Level_Thumbs[n];
     thumb->stop_all_actions();
     thumb->set_rotation(0.0f);
@@ -179,9 +174,9 @@ void LevelScreen::Level_ThumbClick(eng::ImageButton* sender, eng::TouchPhase typ
 
 void LevelScreen::Replace_Scene() {
   const int id = Selected_Level;
-  if (id < 1 || id > 9) return;
-  const Level_Entry& entry = kLevels[id];
-  eng::Engine::get().stage().replace(Make_Scene(entry.scene), entry.transition, entry.seconds);
+  if (id < 1 || id > kLevel_Count) return;
+  const Level_Handover& handover = kHandovers[id];
+  eng::Engine::get().stage().replace(Make_Scene(Level_Scene(id)), handover.transition, handover.seconds);
 }
 
 void LevelScreen::Back_Button_Click(eng::MenuItem* sender) {
@@ -204,7 +199,7 @@ void LevelScreen::onKeyReleased(int key) {
 }
 
 void LevelScreen::Random_Effect() {
-  const int id = eng::Engine::get().random().uniform_int(1, 9);
+  const int id = eng::Engine::get().random().uniform_int(1, kLevel_Count);
   Level_Thumbs[id]->run(act::seq(act::rotate_to(1.0f, 3.0f), act::rotate_to(1.0f, -3.0f),
                                  act::rotate_to(0.5f, 0.0f), act::call([this] { Random_Effect(); })));
 }
@@ -263,7 +258,7 @@ void LevelScreen::Tap_Sound() { Play_Effect("Sparkle.mp3"); }
 void LevelScreen::Touch_Enable() {
   eng::Engine::get().input().set_enabled(true);
   Back_Menu->set_enabled(true);
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kLevel_Count; ++n) {
     Level_Thumbs[n]->set_enabled(true);
     Level_Thumbs[n]->set_bright(true);
   }

@@ -58,20 +58,20 @@ class LevelScreen : public eng::Layer {
   // The parsed order: Order_Ids[j - 1] = level id at map position j.
   Level_Ids Order_Ids = Default_Level_Order();
   // Level_Position[n] = slot (1 to 9) of level id n; index 0 unused.
-  std::array<int, 10> Level_Position{};
+  std::array<int, kLevel_Count + 1> Level_Position{};
   // Level_Thumbs[n] = thumbnail of level id n; index 0 unused.
-  std::array<eng::ImageButton*, 10> Level_Thumbs{};
-  std::array<eng::Sprite*, 10> Thumb_Objects{};
-  static constexpr std::array<eng::Vec2, 10> Thumb_Slots = {{{0, 0},
-                                                             {226, 993},
-                                                             {470, 993},
-                                                             {105, 727},
-                                                             {321, 727},
-                                                             {534, 727},
-                                                             {105, 483},
-                                                             {321, 483},
-                                                             {534, 483},
-                                                             {332, 252}}};
+  std::array<eng::ImageButton*, kLevel_Count + 1> Level_Thumbs{};
+  std::array<eng::Sprite*, kLevel_Count + 1> Thumb_Objects{};
+  static constexpr std::array<eng::Vec2, kLevel_Count + 1> Thumb_Slots = {{{0, 0},
+                                                                           {226, 993},
+                                                                           {470, 993},
+                                                                           {105, 727},
+                                                                           {321, 727},
+                                                                           {534, 727},
+                                                                           {105, 483},
+                                                                           {321, 483},
+                                                                           {534, 483},
+                                                                           {332, 252}}};
   eng::Menu* Back_Menu = nullptr;
   eng::MenuItem* Back_Btn = nullptr;
   eng::ParticleSystem* Select_Particle = nullptr;

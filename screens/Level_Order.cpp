@@ -42,8 +42,6 @@ Order_Parse Invalid(Order_Verdict v) {
 
 }  // namespace
 
-Level_Ids Default_Level_Order() { return {1, 2, 3, 4, 5, 6, 7, 8, 9}; }
-
 Order_Parse Parse_Level_Order(std::string_view text) {
   Order_Parse out;
   // Split byte by byte at the commas; entry 0 stays empty.
@@ -67,11 +65,11 @@ Order_Parse Parse_Level_Order(std::string_view text) {
     }
   }
 
-  bool seen[10] = {};
-  for (int j = 1; j <= 9; ++j) {
+  bool seen[kLevel_Count + 1] = {};
+  for (int j = 1; j <= kLevel_Count; ++j) {
     const auto value = Read_Leading_Int(out.entries[j]);
     if (!value) return Invalid(Order_Verdict::Unreadable_Entry);
-    if (*value > 9 || *value <= 0) return Invalid(Order_Verdict::Out_Of_Range);
+    if (*value > kLevel_Count || *value <= 0) return Invalid(Order_Verdict::Out_Of_Range);
     // "09" and "9" differ in their bytes but name the same level; letting both through would
     // leave one slot empty and one level off the map.
     if (seen[*value]) return Invalid(Order_Verdict::Repeated_Entry);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/globals.h"
+
 // Bytes that may not appear anywhere in the order text: space, minus sign U+2212, ASCII
 // punctuation, left single quote U+2018, right double quote U+201D (37 bytes of UTF-8).
 inline constexpr std::string_view kOrder_Delimiters =
@@ -16,7 +18,14 @@ static_assert(kOrder_Delimiters.size() == 37);
 inline constexpr int kOrder_Table_Size = 50;
 using Order_Table = std::array<std::string, kOrder_Table_Size>;
 // ids[j - 1] = the level id standing at map position j.
-using Level_Ids = std::array<int, 9>;
+using Level_Ids = std::array<int, kLevel_Count>;
+
+// 1, 2, ... kLevel_Count.
+constexpr Level_Ids Default_Level_Order() {
+  Level_Ids ids{};
+  for (int j = 0; j < kLevel_Count; ++j) ids[static_cast<std::size_t>(j)] = j + 1;
+  return ids;
+}
 
 enum class Order_Verdict {
   Valid,
@@ -33,10 +42,9 @@ struct Order_Parse {
   Order_Table entries;
   int entry_count = 0;
   // The order when valid; the default order otherwise.
-  Level_Ids ids{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  Level_Ids ids = Default_Level_Order();
   bool valid() const { return verdict == Order_Verdict::Valid; }
 };
 
-Level_Ids Default_Level_Order();
 Order_Parse Parse_Level_Order(std::string_view text);
 const char* Order_Verdict_Name(Order_Verdict v);

@@ -9,22 +9,15 @@
 #include "engine/core/engine.h"
 #include "engine/core/stage.h"
 #include "engine/ui/progress_bar.h"
+#include "kit/Scene_Factory.h"
 
 using namespace eng;
 
-std::unique_ptr<Scene> Loading_Screen::createScene() {
-  auto scene = std::make_unique<Scene>("Loading_Screen");
-  std::unique_ptr<Loading_Screen> layer = create();
-  if (!layer) return nullptr;
-  scene->add(std::move(layer));
-  return scene;
+std::unique_ptr<eng::Scene> Loading_Screen::createScene() {
+  return Scene_Of<Loading_Screen>("Loading_Screen");
 }
 
-std::unique_ptr<Loading_Screen> Loading_Screen::create() {
-  auto layer = std::make_unique<Loading_Screen>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<Loading_Screen> Loading_Screen::create() { return Create_Of<Loading_Screen>(); }
 
 bool Loading_Screen::init() {
   Second_CNT = 0.0f;

@@ -9,6 +9,7 @@
 #include "engine/input/touch.h"
 #include "engine/platform/log.h"
 #include "engine/ui/particles.h"
+#include "kit/Scene_Factory.h"
 #include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
@@ -44,17 +45,9 @@ constexpr float kBus_Scale = Item_Scale - 0.15f;
 
 }  // namespace
 
-std::unique_ptr<eng::Scene> MainScreen::createScene() {
-  auto scene = std::make_unique<eng::Scene>("MainScreen");
-  if (auto layer = create()) scene->add(std::move(layer));
-  return scene;
-}
+std::unique_ptr<eng::Scene> MainScreen::createScene() { return Scene_Of<MainScreen>("MainScreen"); }
 
-std::unique_ptr<MainScreen> MainScreen::create() {
-  auto layer = std::make_unique<MainScreen>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::unique_ptr<MainScreen> MainScreen::create() { return Create_Of<MainScreen>(); }
 
 bool MainScreen::init() {
   eng::Engine& engine = eng::Engine::get();
@@ -69,7 +62,7 @@ bool MainScreen::init() {
   Setting_Panel* panel = hud ? add(std::move(hud), 3) : nullptr;
   MS_STN = panel;
 
-  engine.audio().set_music_volume(engine.settings().get_bool("MusicOn") ? 0.05f : 0.0f);
+  Apply_Music_Switch();
 
   const float gW = Max_Gap_WIDTH;
   const float gH = Max_Gap_HEIGHT;

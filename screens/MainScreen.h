@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/settings_keys.h"
 #include "engine/core/layer.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
@@ -16,10 +17,6 @@ namespace eng {
 class ParticleSystem;
 struct Touch;
 }  // namespace eng
-
-// Settings key holding the privacy-policy address (an http or https address). No address is
-// built in: while it is unset the privacy button only bounces.
-inline constexpr const char* kPrivacy_URL_Key = "Privacy_URL";
 
 class MainScreen : public eng::Layer {
  public:

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/particles.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -47,16 +48,6 @@ const std::vector<Leg> kFlights[Sleeping_View::kMosquitoCount] = {
      {0, {}, -1.0f}},
     {{1, {515, 624}, 3.0f}, {0, {41, 686}, 3.0f}, {1, {563, 229}, 2.5f}, {0, {74, 183}, 2.0f}},
 };
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
-void Blink(Sprite* eyelids) {
-  eyelids->run(act::forever(act::seq(act::delay(0.25f), act::hide(), act::delay(3.0f), act::show())));
-}
 
 }  // namespace
 
@@ -97,7 +88,7 @@ Sprite* Sleeping_View::Rig(Sprite* body, const char* part_format, const std::arr
     part->set_position(part_at[i]);
     if (i == 2) eyelids = part;
   }
-  Blink(eyelids);
+  eyelids->run(Blink_Loop());
   return eyelids;
 }
 

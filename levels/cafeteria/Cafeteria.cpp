@@ -45,12 +45,6 @@ constexpr Vec2 kTo_Bubble{50, 50};
 constexpr Vec2 kSpoon_Tip_At{210, 465};
 constexpr const char* kEmpty_Glass = "CA_Juice_Glass_Move.png";
 
-std::string Numbered_Pair(const char* format, int a, int b) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, a, b);
-  return name;
-}
-
 }  // namespace
 
 Cafeteria::Cafeteria() : Activity_Scene("Cafeteria", CA_STN, CA_Hand) {

@@ -24,12 +24,6 @@ constexpr Size kScroll_Inner{134.0f, 1250.0f};
 constexpr Vec2 kPanel_Slide{-500.0f, 0.0f};
 constexpr Vec2 kBar_Slide{0.0f, 500.0f};
 
-std::string Numbered_Pair(const char* format, int a, int b) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, a, b);
-  return name;
-}
-
 std::string Use_Item(int category, int item) {
   return Numbered_Pair("DCORSNV_Use_Item_%d_%d.png", category, item);
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/particles.h"
 #include "engine/ui/progress_bar.h"
 #include "kit/Hand_Indication.h"
+#include "kit/Scene_Helpers.h"
 #include "kit/Setting_Panel.h"
 
 using namespace eng;
@@ -32,12 +33,6 @@ constexpr Vec2 kBenchDirtAt[7] = {{113, 674}, {526, 672}, {562, 524}, {78, 526},
                                   {174, 388}, {63, 345},  {128, 201}};
 constexpr Vec2 kTrashAt[10] = {{419, 702}, {318, 645}, {192, 552}, {177, 461}, {349, 506},
                                {363, 414}, {260, 374}, {365, 317}, {497, 207}, {581, 207}};
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
 
 void Arrow(Hand_Indication* hand, Vec2 at) {
   if (hand) hand->Arrow1Indi(at, 0.0f, 0.5f, 180.0f, -1, false);

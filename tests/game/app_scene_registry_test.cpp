@@ -6,6 +6,8 @@
 #include "app/scene_registry.h"
 #include "engine/ui/image_button.h"
 #include "engine/ui/label.h"
+#include "kit/Scene_Factory.h"
+#include "kit/Scene_Helpers.h"
 #include "support/driver.h"
 
 namespace {
@@ -30,6 +32,29 @@ TEST(SceneRegistry, FailingFactoryFallsBackToAStandIn) {
   d.step();
   EXPECT_EQ(d.top_class(), "Broken_View");
   EXPECT_NE(d.find<Stand_In_Scene>(), nullptr);
+}
+
+// A screen whose layer cannot be built.
+struct Unbuildable_Layer : eng::Layer {
+  bool init() { return false; }
+  static std::unique_ptr<Unbuildable_Layer> create() { return Create_Of<Unbuildable_Layer>(); }
+};
+
+TEST(SceneRegistry, ALayerThatCannotBeBuiltShowsTheStandInNotAnEmptyScreen) {
+  Driver d;
+  Register_Scene("Unbuildable_View", [] { return Scene_Of<Unbuildable_Layer>("Unbuildable_View"); });
+  d.start("Unbuildable_View");
+  d.step();
+  EXPECT_EQ(d.top_class(), "Unbuildable_View");
+  EXPECT_NE(d.find<Stand_In_Scene>(), nullptr);
+}
+
+// Numbered picture names come out whole, however long the name.
+TEST(SceneHelpers, NumberedNamesAreNeverCut) {
+  EXPECT_EQ(Numbered("BISCV_Dirt_%d.png", 3), "BISCV_Dirt_3.png");
+  EXPECT_EQ(Numbered_Pair("CA_EyeParts_%d_%d.png", 2, 13), "CA_EyeParts_2_13.png");
+  const std::string long_format = std::string(300, 'x') + "_%d.png";
+  EXPECT_EQ(Numbered(long_format.c_str(), 12), std::string(300, 'x') + "_12.png");
 }
 
 TEST(StandIn, NamesTheSceneAndLeadsHomeByButtonOrBackKey) {

@@ -70,10 +70,13 @@ struct BusDriving : bus::Scene_Play<V> {
   }
 };
 
+// The left lane (1) and the right lane (2) the bus drives in; [0] unused.
+constexpr eng::Vec2 kLanes[3] = {{0, 0}, {224, 185}, {425, 185}};
+
 TEST_F(BusDriving, AChildDodgesEveryCarToTheFinish) {
   EXPECT_EQ(Direction, 1);
   EXPECT_TRUE(closeup::Screen_Names(d).empty());
-  EXPECT_EQ(v->Driving_Bus->position(), V::Lane_Positions[v->Lane_Index]);
+  EXPECT_EQ(v->Driving_Bus->position(), kLanes[v->Lane_Index]);
   // The bar slides in from the left edge; the engine starts at 2 s, the first car at 3 s.
   d.advance(1.1);
   EXPECT_EQ(v->Progress_Panel->name(), "OPEN");
@@ -186,10 +189,10 @@ TEST_F(BusDriving, TheFingersSideOfTheRoadPicksTheLane) {
     d.advance(0.1);
     Finger f(d, v);
     f.Down({320, 300});
-    EXPECT_EQ(v->Lane_Reference, V::Lane_Positions[c.from]);
+    EXPECT_EQ(v->Lane_Reference, kLanes[c.from]);
     f.Move({c.to_x, 300});
     EXPECT_EQ(v->Lane_Index, c.lane);
-    EXPECT_EQ(v->Driving_Bus->position(), V::Lane_Positions[c.lane]);
+    EXPECT_EQ(v->Driving_Bus->position(), kLanes[c.lane]);
     f.Up();
   }
 }
@@ -213,7 +216,7 @@ TEST_F(BusDriving, ALaneChangeLocksTheOtherMovesOfItsStep) {
   f.Up();
   // Each new touch measures from the bus's lane again.
   f.Down({600, 300});
-  EXPECT_EQ(v->Lane_Reference, V::Lane_Positions[1]);
+  EXPECT_EQ(v->Lane_Reference, kLanes[1]);
   f.Up();
 }
 

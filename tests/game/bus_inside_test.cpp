@@ -80,7 +80,7 @@ TEST_F(BusInside, AChildTidiesTheBusThenDrives) {
     EXPECT_FALSE(item->visible());
   }
   d.advance(0.7);
-  EXPECT_EQ(v->Trash_Count, V::kTrashCount);
+  EXPECT_EQ(v->Trash_Count, 6);
   for (eng::Sprite* inside : v->Bin_Trash) {
     EXPECT_TRUE(inside->visible());
     EXPECT_EQ(inside->position(), Vec2(175, 200));
@@ -92,14 +92,14 @@ TEST_F(BusInside, AChildTidiesTheBusThenDrives) {
   Hinted(v->Cloth_Tool);
   EXPECT_FALSE(v->Dustbin->visible());
   EXPECT_EQ(v->Cloth_Tool->position(), Vec2(320, 100));
-  EXPECT_EQ(Clean(v->Cloth_Tool, Dirt(), Middle), V::kDirtCount * 17);
+  EXPECT_EQ(Clean(v->Cloth_Tool, Dirt(), Middle), 9 * 17);  // nine spots, 17 moves each
   EXPECT_EQ(v->Progress_Bar->percentage(), 100.0f);
   EXPECT_EQ(v->Step_CNT, V::kClothDone);
 
   // The brush: three webs of 51 brushings.
   d.advance(1.0);
   ASSERT_EQ(v->Step_CNT, V::kBrush);
-  EXPECT_EQ(Clean(v->Web_Brush, Webs(), Bristles), V::kWebCount * 51);
+  EXPECT_EQ(Clean(v->Web_Brush, Webs(), Bristles), 3 * 51);  // three webs, 51 moves each
   EXPECT_EQ(v->Progress_Bar->percentage(), 100.0f);
   for (eng::Sprite* web : v->Spider_Webs) EXPECT_EQ(web->opacity(), 0);
 
@@ -113,7 +113,7 @@ TEST_F(BusInside, AChildTidiesTheBusThenDrives) {
   d.advance(2.1);
   EXPECT_EQ(d.top_class(), "BusDriving_View");
   EXPECT_EQ(closeup::Screen_Names(d)[0], "Bus_Inside_View");
-  EXPECT_EQ(closeup::Vibrations(d), std::vector<int>(V::kTrashCount, 25));
+  EXPECT_EQ(closeup::Vibrations(d), std::vector<int>(6, 25));
   EXPECT_TRUE(In_Order(d.sounds(), {"Tool_Exit.mp3",
                                     "Tap_Button.mp3",
                                     "Trash_Object.mp3",

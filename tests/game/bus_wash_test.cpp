@@ -106,7 +106,7 @@ TEST_F(BusWash, AChildCleansAndMendsTheBusThenGoesInside) {
   d.advance(2.4);
   ASSERT_EQ(v->Step_CNT, V::kTowel);
   const int towel = Towel();
-  EXPECT_EQ(towel, V::kDirtCount * 17);
+  EXPECT_EQ(towel, 7 * 17);  // seven spots, 17 moves each
   for (eng::Sprite* spot : v->Dirt_Spots) EXPECT_EQ(spot->opacity(), 0);
   EXPECT_GE(v->Progress_Bar->percentage(), 99.99f);
   EXPECT_FALSE(v->Towel_Particle->active());
@@ -116,7 +116,7 @@ TEST_F(BusWash, AChildCleansAndMendsTheBusThenGoesInside) {
   ASSERT_EQ(v->Step_CNT, V::kPieces);
   EXPECT_EQ(v->Progress_Panel->name(), "CLOSE");
   Pieces();
-  EXPECT_EQ(v->Parts_Removed, V::kPieceCount);
+  EXPECT_EQ(v->Parts_Removed, 5);
   EXPECT_FALSE(v->Towel_Tool->visible());
 
   // The new pane into the window.
@@ -132,7 +132,7 @@ TEST_F(BusWash, AChildCleansAndMendsTheBusThenGoesInside) {
   // Sponge: foam all over the bus.
   ASSERT_EQ(v->Step_CNT, V::kSponge);
   EXPECT_GE(Foam(v->Sponge_Tool, Middle), 85);
-  EXPECT_EQ(v->Bus_Foam->tag(), V::kFoamFull);
+  EXPECT_EQ(v->Bus_Foam->tag(), 1);  // fully foamed
   EXPECT_EQ(v->Bus_Foam->opacity(), 255);
 
   // The sponge goes down, the pipe comes up; rinse.
@@ -141,7 +141,7 @@ TEST_F(BusWash, AChildCleansAndMendsTheBusThenGoesInside) {
   EXPECT_FALSE(v->Sponge_Tool->visible());
   EXPECT_EQ(v->Pipe_Tool->position(), Vec2(415, 90));
   EXPECT_GE(Foam(v->Pipe_Tool, Nozzle), 85);
-  EXPECT_EQ(v->Bus_Foam->tag(), V::kFoamRinsed);
+  EXPECT_EQ(v->Bus_Foam->tag(), 2);  // rinsed
   EXPECT_EQ(v->Bus_Foam->opacity(), 0);
 
   // The end: the pipe goes, the big burst, then inside the bus through a fade.
@@ -324,12 +324,12 @@ TEST_F(BusWash, OnlyMovesOnTheTargetWithAnIdleBarCount) {
   // On the first spot, two moves within one step: the second comes while the bar still rises.
   Rub(f, Hinted(v->Dirt_Spots[0]), Middle, [&] { return v->Dirt_Spots[0]->opacity() < 255; });
   d.step();
-  ASSERT_EQ(v->Dirt_Spots[0]->opacity(), 255 - V::kDirtPerRub);
+  ASSERT_EQ(v->Dirt_Spots[0]->opacity(), 255 - 15);
   f.Queue_Move(f.at + Vec2{2, 0});
   f.Queue_Move(f.at + Vec2{-2, 0});
   d.step();
-  EXPECT_EQ(v->Dirt_Spots[0]->opacity(), 255 - 2 * V::kDirtPerRub);
-  EXPECT_NEAR(v->Progress_Bar->percentage(), 2 * V::kTowelPerRub, 1e-4f);
+  EXPECT_EQ(v->Dirt_Spots[0]->opacity(), 255 - 2 * 15);
+  EXPECT_NEAR(v->Progress_Bar->percentage(), 2 * 100.0f / 119, 1e-4f);
   f.Up();
 
   // The pipe rinses only where its nozzle meets the foam.

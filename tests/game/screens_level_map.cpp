@@ -18,6 +18,18 @@
 namespace {
 
 constexpr const char* kShuffled = "9,1,2,4,3,5,6,8,7";
+// Where each level id sits in kShuffled (slot 1 to 9), and the first scene each level opens.
+constexpr int kShuffled_Slot[10] = {0, 2, 3, 5, 4, 6, 7, 9, 8, 1};
+constexpr const char* kFirst_Scene[10] = {"",
+                                          "BreakFast_View",
+                                          "Redy_View",
+                                          "School_View",
+                                          "Bus_Outside_View",
+                                          "Cafeteria",
+                                          "Decoration_View",
+                                          "Minigame_LevelScreen",
+                                          "Sleeping_View",
+                                          "WakeUp_View"};
 
 // A level map built with the given order text from the host, one step in.
 struct Map {
@@ -77,7 +89,7 @@ TEST(LevelMap, TapStartsTheLevelAfterOneSecond) {
     const std::size_t sounds = m.d.sounds().size();
     m.d.tap(m.thumb(id));
     EXPECT_EQ(Selected_Level, id);
-    EXPECT_EQ(Click_LVL, m.map->Level_Position[id]);
+    EXPECT_EQ(Click_LVL, kShuffled_Slot[id]);
     EXPECT_EQ(m.d.sounds_since(sounds), std::vector<std::string>{"Sparkle.mp3"});
     EXPECT_TRUE(m.map->Select_Particle->active());
 
@@ -91,7 +103,7 @@ TEST(LevelMap, TapStartsTheLevelAfterOneSecond) {
     EXPECT_EQ(m.d.top_class(), "LevelScreen");
 
     m.d.advance(0.2);
-    EXPECT_EQ(m.d.top_class(), LevelScreen::Level_Scene(id));
+    EXPECT_EQ(m.d.top_class(), kFirst_Scene[id]);
     m.d.advance(1.5);
     // A scene may keep input off while it opens (the bus wash, while its window breaks) until its
     // first hint.
@@ -170,7 +182,7 @@ TEST(LevelMap, FromLaunchToALevelAndBackToTheTitle) {
   auto* map = d.find<LevelScreen>();
   d.tap(map->Level_Thumbs[6]);
   d.advance(2.5);
-  EXPECT_EQ(d.top_class(), Level_First_Scene(Selected_Level, Minigame_Level));
+  EXPECT_EQ(d.top_class(), "Decoration_View");
   // A built level's back key opens its exit popup, where yes leads back to the map; a stand-in
   // goes back at once.
   d.press_back();
