@@ -174,7 +174,7 @@ const char* kRate = "44100";
 
 std::string join_and_encode(const std::vector<std::string>& parts, const Args& post, const std::string& out,
                             const std::string& tmp) {
-  Args cmd = {"sox"};
+  Args cmd = {"sox", "-R"};
   if (parts.size() == 1) {
     cmd.push_back(parts[0]);
   } else {
@@ -224,7 +224,7 @@ std::string make_effect(const Entry& e, const std::string& out, const std::strin
   int idx = 0;
   for (const auto& p : rec.pieces) {
     std::string piece = tmp + "/piece" + std::to_string(idx++) + ".wav";
-    Args cmd = {"sox", "-n", "-r", kRate, "-c", "1", piece};
+    Args cmd = {"sox", "-R", "-n", "-r", kRate, "-c", "1", piece};
     cmd.insert(cmd.end(), p.synth.begin(), p.synth.end());
     auto r = run_tool(cmd, tmp + "/sox.log");
     if (!r.ok) return r.error + " (" + e.name + ")";
@@ -247,7 +247,7 @@ std::string make_music(const Entry& e, const std::string& out, const std::string
   for (int i = 0; i < 16; ++i) {
     std::string f = tmp + "/m" + std::to_string(i) + ".wav";
     Piece p = pluck(melody[i], beat, -4);
-    Args cmd = {"sox", "-n", "-r", kRate, "-c", "1", f};
+    Args cmd = {"sox", "-R", "-n", "-r", kRate, "-c", "1", f};
     cmd.insert(cmd.end(), p.synth.begin(), p.synth.end());
     auto r = run_tool(cmd, tmp + "/sox.log");
     if (!r.ok) return r.error;
@@ -256,7 +256,7 @@ std::string make_music(const Entry& e, const std::string& out, const std::string
   for (int c = 0; c < 4; ++c) {
     std::string f = tmp + "/c" + std::to_string(c) + ".wav";
     double d = beat * 4;
-    Args cmd = {"sox", "-n", "-r", kRate, "-c", "1", f, "synth", num(d)};
+    Args cmd = {"sox", "-R", "-n", "-r", kRate, "-c", "1", f, "synth", num(d)};
     for (auto* n : chords[c]) cmd.insert(cmd.end(), {"sine", num(note_hz(n))});
     cmd.insert(cmd.end(), {"remix", "1-3", "fade", "q", "0.3", num(d), "0.6", "gain", "-16"});
     auto r = run_tool(cmd, tmp + "/sox.log");
@@ -264,17 +264,18 @@ std::string make_music(const Entry& e, const std::string& out, const std::string
     bass.push_back(f);
   }
   std::string mel_all = tmp + "/melody.wav", bass_all = tmp + "/chords.wav";
-  Args a = {"sox"};
+  Args a = {"sox", "-R"};
   a.insert(a.end(), mel.begin(), mel.end());
   a.push_back(mel_all);
-  Args b = {"sox"};
+  Args b = {"sox", "-R"};
   b.insert(b.end(), bass.begin(), bass.end());
   b.push_back(bass_all);
   for (auto* cmd : {&a, &b}) {
     auto r = run_tool(*cmd, tmp + "/sox.log");
     if (!r.ok) return r.error;
   }
-  Args mix = {"sox", "-m", mel_all, bass_all, "-r", kRate, "-c", "1", out, "reverb", "40", "norm", "-3"};
+  Args mix = {"sox", "-R", "-m", mel_all,  bass_all, "-r",   kRate,
+              "-c",  "1",  out,  "reverb", "40",     "norm", "-3"};
   auto r = run_tool(mix, tmp + "/sox.log");
   return r.ok ? "" : r.error;
 }

@@ -424,7 +424,9 @@ void draw_room(cairo_t* cr, const Entry& e, double W, double H) {
   } else if (wp == "stars") {
     Rng rng(e.name);
     for (int i = 0; i < 60; ++i) {
-      ellipse(cr, rng.range(0, W), rng.range(0, hz), 3, 3);
+      double y = rng.range(0, hz);  // draws y before x: keeps the stars where they always were
+      double x = rng.range(0, W);
+      ellipse(cr, x, y, 3, 3);
       set(cr, {1, 1, 0.8, rng.range(0.4, 0.9)});
       cairo_fill(cr);
     }
@@ -548,8 +550,9 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
     int n = static_cast<int>(e.num("clouds", 3));
     for (int i = 0; i < n; ++i) {
       double w = rng.range(W * 0.25, W * 0.4);
-      draw_cloud_shape(cr, rng.range(-w * 0.2, W - w * 0.8), rng.range(20, hz * 0.5), w, w * 0.5,
-                       {1, 1, 1, 0.9});
+      double y = rng.range(20, hz * 0.5);
+      double x = rng.range(-w * 0.2, W - w * 0.8);
+      draw_cloud_shape(cr, x, y, w, w * 0.5, {1, 1, 1, 0.9});
     }
   }
 }
@@ -866,13 +869,17 @@ void draw_blob(cairo_t* cr, const Entry& e, double W, double H) {
   int n = 7;
   for (int i = 0; i < n; ++i) {
     double rx = rng.range(W * 0.12, W * 0.28), ry = rng.range(H * 0.12, H * 0.28);
-    ellipse(cr, rng.range(rx, W - rx), rng.range(ry, H - ry), rx, ry);
+    double y = rng.range(ry, H - ry);
+    double x = rng.range(rx, W - rx);
+    ellipse(cr, x, y, rx, ry);
     set(cr, c);
     cairo_fill(cr);
   }
   for (int i = 0; i < 10; ++i) {
     double r = rng.range(3, std::min(W, H) * 0.05);
-    ellipse(cr, rng.range(r, W - r), rng.range(r, H - r), r, r);
+    double y = rng.range(r, H - r);
+    double x = rng.range(r, W - r);
+    ellipse(cr, x, y, r, r);
     set(cr, darker(c, 0.2));
     cairo_fill(cr);
   }
@@ -1039,8 +1046,11 @@ void draw_scribble(cairo_t* cr, const Entry& e, double W, double H) {
   for (int s = 0; s < 6; ++s) {
     double y = rng.range(H * 0.15, H * 0.85);
     cairo_move_to(cr, rng.range(W * 0.05, W * 0.3), y);
-    for (int i = 0; i < 8; ++i)
-      cairo_line_to(cr, rng.range(W * 0.05, W * 0.95), y + rng.range(-H * 0.15, H * 0.15));
+    for (int i = 0; i < 8; ++i) {
+      double dy = rng.range(-H * 0.15, H * 0.15);
+      double x = rng.range(W * 0.05, W * 0.95);
+      cairo_line_to(cr, x, y + dy);
+    }
     cairo_stroke(cr);
   }
 }
