@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/stage.h"
 #include "engine/platform/log.h"
+#include "engine/platform/settings.h"
 
 namespace {
 Application* g_instance = nullptr;
@@ -58,6 +59,27 @@ void Application::Fit_Screen(eng::Size pixels) {
   Max_Gap_WIDTH = (1.0f / Max_ScaleX - 1.0f) * kDesignW * 0.5f;
 }
 
+void Application::Write_First_Run_Defaults(eng::Settings& settings) {
+  bool changed = false;
+  if (!settings.get_bool(kFirst_Time_Key)) {
+    settings.set_bool(kFirst_Time_Key, true);
+    settings.set_bool(kSound_On_Key, true);
+    settings.set_bool(kMusic_On_Key, true);
+    changed = true;
+  } else {
+    // An older run may have died after storing kFirst_Time_Key but before a switch: the child
+    // never turned that switch off, so it is on.
+    for (const char* key : {kSound_On_Key, kMusic_On_Key}) {
+      if (!settings.has(key)) {
+        settings.set_bool(key, true);
+        changed = true;
+      }
+    }
+  }
+  // One write: a kill at any moment leaves all of the defaults or none of them.
+  if (changed) settings.flush();
+}
+
 bool Application::launch() {
   eng::Engine& engine = eng::Engine::get();
 
@@ -69,14 +91,7 @@ bool Application::launch() {
   Fit_Screen(Device_SIZE);
 
   eng::Settings& settings = engine.settings();
-  if (!settings.get_bool(kFirst_Time_Key)) {
-    settings.set_bool(kFirst_Time_Key, true);
-    settings.flush();
-    settings.set_bool(kSound_On_Key, true);
-    settings.flush();
-    settings.set_bool(kMusic_On_Key, true);
-    settings.flush();
-  }
+  Write_First_Run_Defaults(settings);
 
   eng::Audio& audio = engine.audio();
   // The music plays for the whole run; switching it off only turns the volume down.

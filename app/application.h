@@ -5,6 +5,10 @@
 
 #include "engine/core/math.h"
 
+namespace eng {
+class Settings;
+}
+
 class Application {
  public:
   Application();
@@ -37,4 +41,8 @@ class Application {
   // Max_Gap_HEIGHT from Device_SIZE-like input. Max_ScaleY is left as it stands on screens that
   // are wider in proportion than the design (launch starts from 1).
   static void Fit_Screen(eng::Size pixels);
+
+  // The first-run defaults ("First_Time", "SoundOn", "MusicOn" all true), stored in one write.
+  // A store that has "First_Time" but lacks a switch gets that switch on.
+  static void Write_First_Run_Defaults(eng::Settings& settings);
 };

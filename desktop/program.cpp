@@ -239,6 +239,12 @@ int run(const Options& o) {
     return 2;
   }
 
+  // From here on every log line is an event too, the settings store's start-up lines included.
+  const int sink = eng::add_log_sink([&events](const std::string& tag, const std::string& text) {
+    if (backend_tag(tag)) return;
+    events.write("log", [&](JsonLine& j) { j.add("tag", tag).add("text", text); });
+  });
+
   // ---- window (or offscreen surface), audio, engine ----
   eng::SdlBackendConfig bc;
   bc.headless = o.headless;
@@ -257,6 +263,7 @@ int run(const Options& o) {
   std::unique_ptr<eng::SdlBackend> backend = eng::SdlBackend::make(std::move(bc), &why);
   if (!backend) {
     std::fprintf(stderr, "tobrella: %s\n", why.c_str());
+    eng::remove_log_sink(sink);
     return 1;
   }
   eng::SdlBackend* sdl = backend.get();
@@ -273,10 +280,6 @@ int run(const Options& o) {
     eng::log("desktop", "no asset folder found; pictures show as placeholders (set TOBRELLA_ASSETS)");
   auto engine = std::make_unique<eng::Engine>(std::move(backend), ec);
 
-  const int sink = eng::add_log_sink([&events](const std::string& tag, const std::string& text) {
-    if (backend_tag(tag)) return;
-    events.write("log", [&](JsonLine& j) { j.add("tag", tag).add("text", text); });
-  });
   engine->stage().add_observer([&events](eng::SceneOp op, eng::Scene* top) {
     events.write("scene", [&](JsonLine& j) {
       j.add("class", top ? top->class_name() : std::string()).add("op", eng::scene_op_name(op));

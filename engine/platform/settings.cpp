@@ -168,12 +168,19 @@ Settings::Settings(std::string dir) : dir_(std::move(dir)) {
 
 void Settings::load() {
   remove_stale_temps(dir_);
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never blocks: a FIFO or a device in place of the file would otherwise hang the start-up.
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0 && errno == ENOENT) return;  // first run: nothing stored yet
   std::string text;
   int read_err = 0;
+  std::string why;
+  struct stat st {};
   if (fd < 0) {
     read_err = errno;
+  } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    read_err = EINVAL;
+    why = "not a regular file";
+    ::close(fd);
   } else {
     char buf[4096];
     for (;;) {
@@ -198,7 +205,7 @@ void Settings::load() {
     values_ = std::move(*parsed);
     return;
   }
-  const std::string why = read_err ? std::strerror(read_err) : "not a settings file";
+  if (why.empty()) why = read_err ? std::strerror(read_err) : "not a settings file";
   int move_err = 0;
   std::string moved = move_aside(path_, &move_err);
   if (!moved.empty()) {
@@ -301,19 +308,13 @@ bool Settings::flush() {
     log_once(kTag, "not saving: " + path_ + " is broken and could not be moved aside");
     return false;
   }
-  if (!make_dirs(dir_)) {
-    log(kTag, "cannot create folder %s: %s", dir_.c_str(), std::strerror(errno));
-    return false;
-  }
+  if (!make_dirs(dir_)) return write_failed("cannot create folder " + dir_ + ": " + std::strerror(errno));
   // Write a complete copy next to the file, make it durable, then swap it in with rename, which
   // either happens or does not: a crash at any point leaves the old file or the new one.
   const std::string tmp = dir_ + "/" + temp_prefix() + std::to_string(::getpid());
   const std::string data = serialise(values_);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    log(kTag, "cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) return write_failed("cannot write " + tmp + ": " + std::strerror(errno));
   bool ok = write_all(fd, data) && ::fsync(fd) == 0;
   int err = errno;
   if (::close(fd) != 0 && ok) {
@@ -326,12 +327,21 @@ bool Settings::flush() {
   }
   if (!ok) {
     ::unlink(tmp.c_str());
-    log(kTag, "cannot save %s: %s", path_.c_str(), std::strerror(err));
-    return false;
+    return write_failed("cannot save " + path_ + ": " + std::strerror(err));
   }
+  if (write_failing_) log(kTag, "%s saved again", path_.c_str());
+  write_failing_ = false;
   // The rename itself is only durable once the folder is synced.
   if (!sync_dir(dir_)) log_once(kTag, "cannot sync folder " + dir_ + ": " + std::strerror(errno));
   return true;
+}
+
+// A full disk or a read-only folder fails every save in the same way: say so once, and again
+// only after a save has worked in between.
+bool Settings::write_failed(const std::string& message) {
+  if (!write_failing_) log(kTag, "%s (further failed saves are not logged)", message.c_str());
+  write_failing_ = true;
+  return false;
 }
 
 }  // namespace eng

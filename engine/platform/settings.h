@@ -2,7 +2,8 @@
 // Key-value settings store (booleans and short texts). The file is written atomically:
 // a temporary file in the same folder, flushed to disk, then renamed over the old one, so a
 // crash mid-write leaves either the old or the new content. A corrupt or unreadable file gives
-// defaults with one log line and is moved aside (never silently overwritten).
+// defaults with one log line and is moved aside (never silently overwritten); so is anything that
+// is not a regular file (a FIFO, a folder, a device), which is opened without blocking.
 //
 // File format: UTF-8 text, one "key=value" a line; '#' starts a comment line; blank lines are
 // skipped and blanks around keys and values are not kept. Values: "true", "false" or any text
@@ -26,7 +27,8 @@ class Settings {
   std::string get_text(const std::string& key, const std::string& fallback = "") const;
   void set_text(const std::string& key, const std::string& value);
   bool has(const std::string& key) const;
-  // Writes the file now. Returns false (and logs) if it could not be written.
+  // Writes the file now. Returns false if it could not be written; a run of failures is logged
+  // once.
   bool flush();
 
   const std::string& path() const { return path_; }
@@ -45,9 +47,12 @@ class Settings {
   std::map<std::string, std::string> values_;
   // Set when a broken file could not be moved aside: it is then never written over.
   bool write_blocked_ = false;
+  // The last save failed (its failure was logged; the next ones are not until one works).
+  bool write_failing_ = false;
 
   void load();
   void set_value(const std::string& key, std::string value);
+  bool write_failed(const std::string& message);
 };
 
 }  // namespace eng

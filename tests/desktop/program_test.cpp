@@ -217,6 +217,22 @@ TEST_F(Program, ABadScriptLineStopsTheProgramWithItsLineNumber) {
   }
 }
 
+// What the settings store says while it loads (here: a broken file put aside) is in the events
+// file with the rest of the run, not only on the terminal.
+TEST_F(Program, SettingsLoadMessagesReachTheEventsFile) {
+  const fs::path store = dir_ / "store";
+  fs::create_directories(store);
+  write(store / "settings.txt", "\x89PNG not settings\n");
+  const auto ev = play("broken_store", "wait 0.5\n", {"--settings", store.string()});
+  bool told = false;
+  for (const std::string& e : ev) {
+    if (field(e, "kind") == "log" && field(e, "tag") == "settings")
+      told = e.find("settings.txt.broken-1") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(fs::exists(store / "settings.txt.broken-1"));
+}
+
 TEST_F(Program, TheLoadingScreenMatchesItsGoldenPicture) {
   // TB_UPDATE_GOLDEN=1 refreshes the stored picture (after a deliberate change of the art).
   const fs::path golden = fs::path(TB_GOLDEN_DIR) / "loading_screen.png";

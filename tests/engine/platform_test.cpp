@@ -1,13 +1,19 @@
 // Platform services: the settings store, audio recording, random numbers, logging, files and URLs.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -160,6 +166,70 @@ TEST(Settings, CorruptFileGivesDefaultsOneLogLineAndIsMovedAside) {
     EXPECT_TRUE(s.flush());
   }
   EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// Something that is not a file in place of the settings file (a FIFO would block a plain open
+// until someone writes to it) is put aside like a broken file, without hanging the start-up.
+TEST(Settings, NonRegularFileIsMovedAsideWithoutBlocking) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::function<bool(const fs::path&)> kept;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+      {"link to a device", [](const std::string& f) { fs::create_symlink("/dev/null", f); },
+       [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.file("settings.txt");
+    c.make(file);
+    LogCapture log("settings");
+    auto loading = std::async(std::launch::async, [&] { return std::make_unique<Settings>(dir.str()); });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Stuck in open(): give it a writer and an end of file so the test can finish.
+      int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      loading.wait();
+      ADD_FAILURE() << "opening the settings file blocked";
+    }
+    std::unique_ptr<Settings> s = loading.get();
+    EXPECT_FALSE(s->has("SoundOn"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("settings.txt.broken-1"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(c.kept(file + ".broken-1"));
+    s->set_bool("SoundOn", false);
+    EXPECT_TRUE(s->flush());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_FALSE(Settings(dir.str()).get_bool("SoundOn", true));
+  }
+}
+
+// A full disk or a read-only folder fails every save: one log line for the whole run of them.
+TEST(Settings, SavesThatKeepFailingAreLoggedOnce) {
+  TempDir dir;
+  const std::string where = dir.str();
+  // A folder where this process writes its temporary copy: every save fails while it is there.
+  const std::string blocker = dir.file("settings.txt.tmp-" + std::to_string(::getpid()));
+  fs::create_directory(blocker);
+  LogCapture log("settings");
+  Settings s(where);
+  for (int i = 0; i < 5; ++i) {
+    s.set_bool("SoundOn", i % 2 == 0);
+    EXPECT_FALSE(s.flush());
+  }
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(where), std::string::npos) << log.lines[0];
+  EXPECT_TRUE(s.get_bool("SoundOn"));  // kept in memory for the rest of the run
+
+  // Once saving works again it says so, and what was set meanwhile is saved.
+  fs::remove(blocker);
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_TRUE(Settings(where).get_bool("SoundOn"));
 }
 
 // A writer killed at any moment leaves the old file or a new one, never a part of one.

@@ -1,10 +1,21 @@
 // Start-up: screen fitting, first-run settings, music and effects volumes, the first scene and
 // the background/foreground pause.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/platform/settings.h"
 #include "support/driver.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -108,6 +119,78 @@ TEST(Launch, StoredSwitchesAreKeptAndOnlyChangeVolumes) {
     EXPECT_FLOAT_EQ(d.audio().music_volume(), c.music_volume);
     EXPECT_FLOAT_EQ(d.audio().effects_volume(), c.effects_volume);
   }
+}
+
+// A run that died half-way through the first-run defaults (an older build stored them one key
+// at a time) left "First_Time" without a switch; the switch the child never touched is on.
+TEST(Launch, AStoreWithFirstTimeButWithoutASwitchTreatsThatSwitchAsOn) {
+  struct Case {
+    std::vector<std::pair<std::string, bool>> stored;
+    float effects_volume, music_volume;
+  };
+  const Case cases[] = {
+      {{{"First_Time", true}}, 1.0f, 0.05f},
+      {{{"First_Time", true}, {"SoundOn", true}}, 1.0f, 0.05f},
+      {{{"First_Time", true}, {"SoundOn", false}}, 0.001f, 0.05f},
+      {{{"First_Time", true}, {"MusicOn", false}}, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stored keys " << c.stored.size() << ", effects " << c.effects_volume
+                                      << ", music " << c.music_volume);
+    Driver::Options o;
+    o.temp_settings = true;
+    o.before_boot = [&](eng::Engine& e) {
+      for (const auto& [key, value] : c.stored) e.settings().set_bool(key, value);
+    };
+    Driver d(o);
+    ASSERT_TRUE(d.launch());
+    EXPECT_FLOAT_EQ(d.audio().effects_volume(), c.effects_volume);
+    EXPECT_FLOAT_EQ(d.audio().music_volume(), c.music_volume);
+    // The settings popup shows what plays, and the next launch reads the same from disk.
+    eng::Settings reread(d.options().settings_dir);
+    EXPECT_EQ(reread.get_bool("SoundOn"), c.effects_volume == 1.0f);
+    EXPECT_EQ(reread.get_bool("MusicOn"), c.music_volume == 0.05f);
+  }
+}
+
+// The engine's kill test, on the first run: a game killed at any moment of writing its first-run
+// defaults leaves all of them or none, so the next launch never starts muted.
+TEST(Launch, FirstRunKilledAtAnyMomentLeavesAllDefaultsOrNone) {
+  Temp_Folder dir;
+  const std::string file = dir.path() + "/settings.txt";
+  eng::Random rng(20261225);
+  int complete = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      eng::set_log_to_stderr(false);
+      for (;;) {  // first runs, one after another, until the kill lands in one of them
+        ::unlink(file.c_str());
+        eng::Settings s(dir.path());
+        Application::Write_First_Run_Defaults(s);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(rng.uniform_int(0, 20000)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    eng::Settings left(dir.path());
+    if (!left.has("First_Time")) {
+      EXPECT_FALSE(left.has("SoundOn"));
+      EXPECT_FALSE(left.has("MusicOn"));
+      continue;
+    }
+    ++complete;
+    EXPECT_TRUE(left.get_bool("First_Time"));
+    ASSERT_TRUE(left.has("SoundOn"));
+    ASSERT_TRUE(left.has("MusicOn"));
+    EXPECT_TRUE(left.get_bool("SoundOn"));
+    EXPECT_TRUE(left.get_bool("MusicOn"));
+  }
+  EXPECT_GT(complete, 0);  // the kills did land after whole first runs too
 }
 
 TEST(Launch, BackgroundPausesOnlyTheFrameLoop) {
