@@ -67,7 +67,7 @@ void Application::Write_First_Run_Defaults(eng::Settings& settings) {
     settings.set_bool(kMusic_On_Key, true);
     changed = true;
   } else {
-    // An older run may have died after storing kFirst_Time_Key but before a switch: the child
+    // An older run may have died after storing "First_Time" but before a switch: the child
     // never turned that switch off, so it is on.
     for (const char* key : {kSound_On_Key, kMusic_On_Key}) {
       if (!settings.has(key)) {
