@@ -40,7 +40,7 @@ void BM_Step_400SpritesWithActionSequences(benchmark::State& state) {
                                  act::move_by(0.5f, {-10, 0}), act::scale_to(0.3f, 1.0f),
                                  act::fade_to(0.2f, 255))));
   }
-  for (auto _ : state) engine->step();
+  for (auto _ : state) engine->frame(eng::kStepSeconds);
   benchmark::DoNotOptimize(calls);
 }
 BENCHMARK(BM_Step_400SpritesWithActionSequences);
@@ -66,7 +66,7 @@ void BM_Step_1000PendingTimers(benchmark::State& state) {
     Node* n = layer->add(std::make_unique<Node>());
     n->schedule_once("Tool_Indication", 1e6f, [] {});
   }
-  for (auto _ : state) engine->step();
+  for (auto _ : state) engine->frame(eng::kStepSeconds);
 }
 BENCHMARK(BM_Step_1000PendingTimers);
 
@@ -79,7 +79,7 @@ void BM_ScheduleAndCancel1000(benchmark::State& state) {
   for (auto _ : state) {
     for (Node* n : nodes) n->schedule_once("hint", 0.5f, [] {});
     for (Node* n : nodes) n->unschedule("hint");
-    engine->step();
+    engine->frame(eng::kStepSeconds);
   }
 }
 BENCHMARK(BM_ScheduleAndCancel1000);
@@ -107,7 +107,7 @@ void BM_Touch_Through400Nodes(benchmark::State& state) {
     engine->input().touch_down(0, {100, 100});
     engine->input().touch_move(0, {110, 105});
     engine->input().touch_up(0, {110, 105});
-    engine->step();
+    engine->frame(eng::kStepSeconds);
   }
   benchmark::DoNotOptimize(claimed);
 }

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::size_t quads = 0;
     for (int s = 0; s < steps; ++s) {
       auto t = Clock::now();
-      engine->step();
+      engine->frame(eng::kStepSeconds);
       upd.push_back(ms_since(t));
 
       t = Clock::now();

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     engine->stage().replace(Make_Scene("PaintView"));
     // The brush is picked and its panel is up after a second and a half.
     for (int i = 0; i < 120; ++i) {
-      engine->step();
+      engine->frame(eng::kStepSeconds);
       engine->render();
     }
     PaintView* view = paint_view(*engine);
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     draw.reserve(steps);
     Finger finger;
     engine->input().touch_down(0, finger.at);
-    engine->step();
+    engine->frame(eng::kStepSeconds);
     engine->render();
     backend->take_stamp_ms();
     const double heap_before = heap_bytes();
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
       finger.move(s.speed);
       engine->input().touch_move(0, finger.at);
       auto t = Clock::now();
-      engine->step();
+      engine->frame(eng::kStepSeconds);
       const double step_ms = ms_since(t);
       const double stamp_ms = backend->take_stamp_ms();
       upd.push_back(step_ms - stamp_ms);
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     const double heap_after = heap_bytes();
     const std::size_t dots = view->Paint_Canvas->quads_baked() - quads_before;
     engine->input().touch_up(0, finger.at);
-    engine->step();
+    engine->frame(eng::kStepSeconds);
 
     const double seconds = steps / 60.0;
     const double kept = static_cast<double>(dots * 6 * sizeof(eng::DrawVertex)) / 1024.0 / seconds;

@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Steps run per frame at most; a slower machine drops time instead of spiralling.
-constexpr int kMaxStepsPerFrame = 8;
 // Backend diagnostics depend on whether anything is painted, so they stay out of the events
 // file (a headless replay of a windowed session must write the same events).
 bool backend_tag(const std::string& tag) { return tag == "sdl" || tag == "audio"; }
@@ -211,41 +209,27 @@ int run(const std::vector<std::string>& args) {
   return run(p.options);
 }
 
-int run(const Options& o) {
-  if (o.help) {
-    std::fputs(help_text().c_str(), stdout);
-    return 0;
-  }
+namespace {
 
-  // ---- the script is read first: a bad line stops us before anything opens ----
-  std::optional<ScriptPlayer> player;
-  if (!o.script.empty()) {
-    auto text = read_file(o.script);
-    if (!text) {
-      std::fprintf(stderr, "tobrella: cannot read script \"%s\"\n", o.script.c_str());
-      return 2;
-    }
-    Script s = parse_script(*text);
-    if (!s.ok()) {
-      std::fprintf(stderr, "tobrella: script \"%s\", %s\n", o.script.c_str(), s.error.c_str());
-      return 2;
-    }
-    player.emplace(expand(s.commands));
-  }
-
-  EventLog events([] { return eng::Engine::exists() ? eng::Engine::get().steps() : 0; });
-  if (!o.events.empty() && !events.open(o.events)) {
-    std::fprintf(stderr, "tobrella: cannot write events file \"%s\"\n", o.events.c_str());
+// Reads the script first: a bad line stops us before anything opens. 0, or the exit code.
+int load_script(const Options& o, std::optional<ScriptPlayer>& player) {
+  if (o.script.empty()) return 0;
+  auto text = read_file(o.script);
+  if (!text) {
+    std::fprintf(stderr, "tobrella: cannot read script \"%s\"\n", o.script.c_str());
     return 2;
   }
+  Script s = parse_script(*text);
+  if (!s.ok()) {
+    std::fprintf(stderr, "tobrella: script \"%s\", %s\n", o.script.c_str(), s.error.c_str());
+    return 2;
+  }
+  player.emplace(expand(s.commands));
+  return 0;
+}
 
-  // From here on every log line is an event too, the settings store's start-up lines included.
-  const int sink = eng::add_log_sink([&events](const std::string& tag, const std::string& text) {
-    if (backend_tag(tag)) return;
-    events.write("log", [&](JsonLine& j) { j.add("tag", tag).add("text", text); });
-  });
-
-  // ---- window (or offscreen surface), audio, engine ----
+// The window (or offscreen surface) with its audio, every sound also written to the events.
+std::unique_ptr<eng::SdlBackend> make_backend(const Options& o, EventLog& events, std::string* why) {
   eng::SdlBackendConfig bc;
   bc.headless = o.headless;
   bc.device = o.device;
@@ -259,194 +243,242 @@ int run(const Options& o) {
     device_audio = std::make_unique<eng::SdlAudio>();
   }
   bc.audio = std::make_unique<EventAudio>(std::move(device_audio), events);
+  return eng::SdlBackend::make(std::move(bc), why);
+}
+
+std::uint32_t session_seed(const Options& o) {
+  return o.seed.value_or(
+      o.headless ? 1u
+                 : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+eng::EngineConfig engine_config(const Options& o, std::uint32_t seed, eng::Size device) {
+  eng::EngineConfig ec;
+  ec.seed = seed;
+  ec.window_pixels = device;
+  ec.settings_dir = o.settings_dir.value_or(o.headless ? std::string() : eng::Settings::default_dir());
+  ec.resource_paths = asset_dirs();
+  if (ec.resource_paths.empty())
+    eng::log("desktop", "no asset folder found; pictures show as placeholders (set TOBRELLA_ASSETS)");
+  return ec;
+}
+
+// Log lines go to the events file. Returns the log sink.
+int tap_log(EventLog& events) {
+  return eng::add_log_sink([&events](const std::string& tag, const std::string& text) {
+    if (backend_tag(tag)) return;
+    events.write("log", [&](JsonLine& j) { j.add("tag", tag).add("text", text); });
+  });
+}
+
+// Scene changes, touches and keys go to the events file.
+void tap_engine(eng::Engine& engine, EventLog& events) {
+  engine.stage().add_observer([&events](eng::SceneOp op, eng::Scene* top) {
+    events.write("scene", [&](JsonLine& j) {
+      j.add("class", top ? top->class_name() : std::string()).add("op", eng::scene_op_name(op));
+    });
+  });
+  engine.input().on_touch = [&events](const char* phase, const eng::Touch& t) {
+    events.write("touch", [&](JsonLine& j) {
+      j.add("phase", phase).add("id", t.id).add("x", t.location.x).add("y", t.location.y);
+    });
+  };
+  engine.input().on_key = [&events](int code) {
+    events.write("key", [&](JsonLine& j) { j.add("code", code); });
+  };
+}
+
+BuiltinHost::Options host_options(const Options& o) {
+  BuiltinHost::Options ho;
+  ho.level_order = o.level_order.value_or("");
+  ho.online = o.online;
+  ho.ads = o.ads_frames ? BuiltinHost::Ads::Frames : BuiltinHost::Ads::Off;
+  return ho;
+}
+
+// The header of a recording: the command line that replays it.
+std::vector<std::string> recording_header(const Options& o, std::uint32_t seed, eng::Size device) {
+  return {"tobrella recording",
+          "replay: tobrella --headless --script THIS_FILE --seed " + std::to_string(seed) + " --device " +
+              size_text(device) + (o.start.empty() ? "" : " --start " + o.start) +
+              (o.online ? " --online" : "") + (o.level_order ? " --level-order " + *o.level_order : "") +
+              (o.ads_frames ? " --ads frames" : "")};
+}
+
+// Replaces the first scene with --start's; false (and a message) if there is no such scene.
+bool start_scene(eng::Engine& engine, const std::string& name) {
+  if (name.empty()) return true;
+  if (!Has_Scene(name)) {
+    std::string known;
+    for (const std::string& n : Registered_Scenes()) known += " " + n;
+    std::fprintf(stderr, "tobrella: no scene \"%s\"; scenes:%s\n", name.c_str(), known.c_str());
+    return false;
+  }
+  engine.stage().replace(Make_Scene(name));
+  return true;
+}
+
+// Window and input events: into the feeder (and so the recording) or to the application.
+void handle(const eng::BackendEvent& e, Feeder& feeder, Application& app) {
+  using K = eng::BackendEvent::Kind;
+  switch (e.kind) {
+    case K::Quit:
+      feeder.quit();
+      break;
+    case K::TouchDown:
+      feeder.down(e.position);
+      break;
+    case K::TouchMove:
+      feeder.move(e.position);
+      break;
+    case K::TouchUp:
+      feeder.up(e.position);
+      break;
+    case K::Back:
+      feeder.back();
+      break;
+    case K::Background:
+      app.enter_background();
+      break;
+    case K::Foreground:
+      app.enter_foreground();
+      break;
+  }
+}
+
+// Headless: one step a frame, as fast as it goes; SDL still turns Ctrl-C into a quit event.
+void run_headless(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Application& app,
+                  const bool& done) {
+  for (std::uint64_t n = 0;; ++n) {
+    if ((n & 63) == 0)
+      for (const auto& e : sdl.poll_events()) handle(e, feeder, app);
+    if (!engine.loop_running()) {
+      for (const auto& e : sdl.wait_events(100)) handle(e, feeder, app);
+      continue;
+    }
+    engine.frame(eng::kStepSeconds);
+    if (done || engine.stage().ended()) return;
+  }
+}
+
+// A window: a frame per display refresh (or per step's worth of time without vsync).
+void run_window(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Application& app,
+                const bool& done) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (;;) {
+    for (const auto& e : sdl.poll_events()) handle(e, feeder, app);
+    if (feeder.quit_requested()) {
+      // The inputs queued before the quit still get their step.
+      engine.frame(eng::kStepSeconds);
+      return;
+    }
+    if (!engine.loop_running()) {
+      // In the background nothing moves; wait for the window to come back.
+      for (const auto& e : sdl.wait_events(100)) handle(e, feeder, app);
+      last = Clock::now();
+      continue;
+    }
+    const auto now = Clock::now();
+    engine.frame(std::chrono::duration<double>(now - last).count());
+    last = now;
+    if (done || engine.stage().ended()) return;
+    engine.render();
+    if (!sdl.vsync_active()) {
+      const double wait = engine.time_to_next_step();
+      if (wait > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(wait * 0.9));
+    }
+  }
+}
+
+}  // namespace
+
+int run(const Options& o) {
+  if (o.help) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  std::optional<ScriptPlayer> player;
+  if (int rc = load_script(o, player)) return rc;
+
+  EventLog events([] { return eng::Engine::exists() ? eng::Engine::get().steps() : 0; });
+  if (!o.events.empty() && !events.open(o.events)) {
+    std::fprintf(stderr, "tobrella: cannot write events file \"%s\"\n", o.events.c_str());
+    return 2;
+  }
+
+  // From here on every log line is an event too, the settings store's start-up lines included.
+  const int sink = tap_log(events);
+
   std::string why;
-  std::unique_ptr<eng::SdlBackend> backend = eng::SdlBackend::make(std::move(bc), &why);
+  std::unique_ptr<eng::SdlBackend> backend = make_backend(o, events, &why);
   if (!backend) {
     std::fprintf(stderr, "tobrella: %s\n", why.c_str());
     eng::remove_log_sink(sink);
     return 1;
   }
-  eng::SdlBackend* sdl = backend.get();
+  eng::SdlBackend& sdl = *backend;
+  const eng::Size device = sdl.device_pixels();
+  const std::uint32_t seed = session_seed(o);
+  auto engine = std::make_unique<eng::Engine>(std::move(backend), engine_config(o, seed, device));
+  tap_engine(*engine, events);
 
-  const std::uint32_t seed = o.seed.value_or(
-      o.headless ? 1u
-                 : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-  eng::EngineConfig ec;
-  ec.seed = seed;
-  ec.window_pixels = sdl->device_pixels();
-  ec.settings_dir = o.settings_dir.value_or(o.headless ? std::string() : eng::Settings::default_dir());
-  ec.resource_paths = asset_dirs();
-  if (ec.resource_paths.empty())
-    eng::log("desktop", "no asset folder found; pictures show as placeholders (set TOBRELLA_ASSETS)");
-  auto engine = std::make_unique<eng::Engine>(std::move(backend), ec);
-
-  engine->stage().add_observer([&events](eng::SceneOp op, eng::Scene* top) {
-    events.write("scene", [&](JsonLine& j) {
-      j.add("class", top ? top->class_name() : std::string()).add("op", eng::scene_op_name(op));
-    });
-  });
-  engine->input().on_touch = [&events](const char* phase, const eng::Touch& t) {
-    events.write("touch", [&](JsonLine& j) {
-      j.add("phase", phase).add("id", t.id).add("x", t.location.x).add("y", t.location.y);
-    });
-  };
-  engine->input().on_key = [&events](int code) {
-    events.write("key", [&](JsonLine& j) { j.add("code", code); });
-  };
-
-  BuiltinHost::Options ho;
-  ho.level_order = o.level_order.value_or("");
-  ho.online = o.online;
-  ho.ads = o.ads_frames ? BuiltinHost::Ads::Frames : BuiltinHost::Ads::Off;
-  BuiltinHost builtin(ho);
+  BuiltinHost builtin(host_options(o));
   EventHost tapped_host(builtin, events);
   host::install(&tapped_host);
+  engine->set_overlay(
+      [&](eng::DrawList& list, eng::Backend& b) { add_ad_frames(list, builtin.frames(engine->time()), b); });
+  Feeder feeder(*engine, [&](const std::string& file) {
+    engine->render();
+    if (!sdl.screenshot(file)) std::fprintf(stderr, "tobrella: screenshot \"%s\" failed\n", file.c_str());
+  });
 
-  // ---- drawing and screenshots ----
-  eng::DrawList frame;
-  auto render = [&] {
-    frame.clear();
-    engine->stage().draw(frame);
-    add_ad_frames(frame, builtin.frames(engine->time()), *sdl);
-    sdl->present(frame);
-  };
-  auto shoot = [&](const std::string& file) {
-    render();
-    if (!sdl->screenshot(file)) std::fprintf(stderr, "tobrella: screenshot \"%s\" failed\n", file.c_str());
-  };
-  Feeder feeder(*engine, shoot);
+  // Before each step: the script's inputs for it. After a quit (or the end of a headless
+  // script) the inputs already queued still get their step, then the program stops.
+  bool done = false;
+  engine->set_before_step([&]() -> bool {
+    if (done) return false;
+    if (player && !feeder.quit_requested()) player->before_step(feeder);
+    const bool script_over = player && player->finished() && o.headless;
+    if (feeder.quit_requested() || script_over) {
+      done = true;
+      const bool last_step = feeder.pending();
+      feeder.stepped();
+      return last_step;
+    }
+    feeder.stepped();
+    return true;
+  });
 
   // ---- start-up, as the host does it ----
   Application& app = Application::host_start();
   int exit_code = 0;
-  auto teardown = [&] {
-    feeder.finish();
-    host::install(nullptr);
-    Application::host_shutdown();
-    engine.reset();
-    eng::remove_log_sink(sink);
-    events.close();
-  };
   if (!app.launch()) {
     std::fprintf(stderr, "tobrella: the game did not start\n");
-    teardown();
-    return 1;
-  }
-  if (!o.start.empty()) {
-    if (!Has_Scene(o.start)) {
-      std::string known;
-      for (const std::string& n : Registered_Scenes()) known += " " + n;
-      std::fprintf(stderr, "tobrella: no scene \"%s\"; scenes:%s\n", o.start.c_str(), known.c_str());
-      teardown();
-      return 2;
-    }
-    engine->stage().replace(Make_Scene(o.start));
-  }
-  if (!o.record.empty()) {
-    std::vector<std::string> header = {
-        "tobrella recording",
-        "replay: tobrella --headless --script THIS_FILE --seed " + std::to_string(seed) + " --device " +
-            size_text(sdl->device_pixels()) + (o.start.empty() ? "" : " --start " + o.start) +
-            (o.online ? " --online" : "") + (o.level_order ? " --level-order " + *o.level_order : "") +
-            (o.ads_frames ? " --ads frames" : "")};
-    feeder.record_to(o.record, header);
+    exit_code = 1;
+  } else if (!start_scene(*engine, o.start)) {
+    exit_code = 2;
+  } else if (!o.record.empty()) {
+    feeder.record_to(o.record, recording_header(o, seed, device));
     if (!feeder.recording_ok()) {
       std::fprintf(stderr, "tobrella: cannot write recording \"%s\"\n", o.record.c_str());
-      teardown();
-      return 2;
+      exit_code = 2;
+    }
+  }
+  if (exit_code == 0) {
+    if (o.headless) {
+      run_headless(*engine, sdl, feeder, app, done);
+    } else {
+      run_window(*engine, sdl, feeder, app, done);
     }
   }
 
-  // One step of the game, with the script's inputs for it. False when the program should stop.
-  auto step_once = [&]() -> bool {
-    if (player && !feeder.quit_requested()) player->before_step(feeder);
-    const bool script_over = player && player->finished() && o.headless;
-    if (feeder.quit_requested() || script_over) {
-      // Inputs queued for this step are still delivered, as a recording of them expects.
-      if (feeder.pending()) engine->step();
-      feeder.stepped();
-      return false;
-    }
-    engine->step();
-    feeder.stepped();
-    return !engine->stage().ended();
-  };
-
-  auto handle = [&](const eng::BackendEvent& e) {
-    using K = eng::BackendEvent::Kind;
-    switch (e.kind) {
-      case K::Quit:
-        feeder.quit();
-        break;
-      case K::TouchDown:
-        feeder.down(e.position);
-        break;
-      case K::TouchMove:
-        feeder.move(e.position);
-        break;
-      case K::TouchUp:
-        feeder.up(e.position);
-        break;
-      case K::Back:
-        feeder.back();
-        break;
-      case K::Background:
-        app.enter_background();
-        break;
-      case K::Foreground:
-        app.enter_foreground();
-        break;
-    }
-  };
-
-  if (o.headless) {
-    // As fast as it goes; SDL still turns Ctrl-C into a quit event.
-    for (std::uint64_t n = 0;; ++n) {
-      if ((n & 63) == 0)
-        for (const auto& e : sdl->poll_events()) handle(e);
-      if (!step_once()) break;
-    }
-  } else {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    double pending_time = 0.0;
-    bool running = true;
-    while (running) {
-      for (const auto& e : sdl->poll_events()) handle(e);
-      if (feeder.quit_requested()) {
-        step_once();
-        break;
-      }
-      if (!engine->loop_running()) {
-        // In the background nothing moves; wait for the window to come back.
-        for (const auto& e : sdl->wait_events(100)) handle(e);
-        last = Clock::now();
-        pending_time = 0.0;
-        continue;
-      }
-      const auto now = Clock::now();
-      pending_time += std::min(0.25, std::chrono::duration<double>(now - last).count());
-      last = now;
-      int n = 0;
-      while (pending_time >= eng::kStep && n < kMaxStepsPerFrame) {
-        if (!step_once()) {
-          running = false;
-          break;
-        }
-        pending_time -= eng::kStep;
-        ++n;
-      }
-      if (n == kMaxStepsPerFrame) pending_time = 0.0;
-      if (!running) break;
-      render();
-      if (!sdl->vsync_active()) {
-        const double wait = eng::kStep - pending_time;
-        if (wait > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(wait * 0.9));
-      }
-    }
-  }
-
-  teardown();
+  feeder.finish();
+  host::install(nullptr);
+  Application::host_shutdown();
+  engine.reset();
+  eng::remove_log_sink(sink);
+  events.close();
   return exit_code;
 }
 

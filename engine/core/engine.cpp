@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,8 +62,31 @@ Backend& Engine::backend() { return *backend_; }
 Scheduler& Engine::scheduler() { return *scheduler_; }
 ActionRunner& Engine::actions() { return *actions_; }
 
-void Engine::step() {
-  if (!loop_running_) return;
+int Engine::frame(double seconds) {
+  if (!loop_running_) {
+    pending_time_ = 0.0;
+    return 0;
+  }
+  if (seconds > 0.0) pending_time_ += std::min(seconds, kMaxFrameSeconds);
+  int n = 0;
+  while (pending_time_ >= kStepSeconds && n < kMaxStepsPerFrame) {
+    if (before_step_ && !before_step_()) return n;
+    // The hook may have sent the game to the background.
+    if (!loop_running_) break;
+    run_step();
+    pending_time_ -= kStepSeconds;
+    ++n;
+    if (stage_->ended()) break;
+  }
+  if (n == kMaxStepsPerFrame || !loop_running_) pending_time_ = 0.0;
+  return n;
+}
+
+void Engine::run_steps(std::uint64_t n) {
+  for (std::uint64_t i = 0; i < n; ++i) frame(kStepSeconds);
+}
+
+void Engine::run_step() {
   ++steps_;
   scheduler_->begin_step();
   // 1. input queued since the last step
@@ -76,10 +100,6 @@ void Engine::step() {
   scheduler_->end_step();
   // 5. nodes removed during the step
   empty_graveyard();
-}
-
-void Engine::run_steps(std::uint64_t n) {
-  for (std::uint64_t i = 0; i < n; ++i) step();
 }
 
 Rect Engine::design_to_pixels(const Rect& r) const {
@@ -97,6 +117,7 @@ Vec2 Engine::pixels_to_design(Vec2 px) const {
 void Engine::render() {
   draw_list_.clear();
   stage_->draw(draw_list_);
+  if (overlay_) overlay_(draw_list_, *backend_);
   backend_->present(draw_list_);
 }
 

@@ -2,6 +2,9 @@
 // The engine instance: owns the stage, input, timers and actions, services and the backend.
 // There is one current engine at a time (Engine::get()); tests make a fresh one per test.
 //
+// A host drives it with frame(seconds) once per display frame (the headless runner, the tests and
+// the benchmarks once per step, with kStepSeconds) and render() whenever it wants a picture.
+//
 // One step (exactly 1/60 s of game time), in this order:
 //   1. deliver queued input (touches, keys), if the loop is running;
 //   2. run due timers and per-frame updates, in the order they fall due (ties: order scheduled);
@@ -10,6 +13,7 @@
 //   5. destroy nodes removed during the step.
 // A timer with delay 0 runs on the next step; a new action takes its first step on the next step.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +35,13 @@ class Scheduler;
 class ActionRunner;
 
 inline constexpr float kStep = 1.0f / 60.0f;
+// The same step in real time, as frame() counts it (exactly one step per frame(kStepSeconds)).
+inline constexpr double kStepSeconds = 1.0 / 60.0;
+// A frame adds at most this much real time and runs at most this many steps; time beyond that is
+// dropped, so a slow machine (or one back from a pause in a debugger) slows the game down
+// instead of spiralling.
+inline constexpr double kMaxFrameSeconds = 0.25;
+inline constexpr int kMaxStepsPerFrame = 8;
 
 struct EngineConfig {
   std::string settings_dir;                 // "" = in-memory settings
@@ -60,9 +71,20 @@ class Engine {
   Scheduler& scheduler();
   ActionRunner& actions();
 
-  // Advances the game by one fixed step. Does nothing while the loop is stopped.
-  void step();
-  // Advances `n` steps.
+  // ---- driving the engine -----------------------------------------------------------------
+  // Adds `seconds` of real time and runs the fixed steps now due (see kMaxFrameSeconds and
+  // kMaxStepsPerFrame). Returns the steps run. While the loop is stopped nothing runs and no
+  // time is kept. The frame also ends after a step that ended the stage, and when the
+  // before-step hook says no.
+  int frame(double seconds);
+  // Called before each step frame() runs: the host queues that step's input here. Returning
+  // false skips the step and ends the frame (the host is stopping). Empty = always step.
+  void set_before_step(std::function<bool()> hook) { before_step_ = std::move(hook); }
+  // Real time still waiting for the next step (less than a step after a frame).
+  double time_to_next_step() const { return kStepSeconds - pending_time_; }
+  // One fixed step, through frame().
+  void step() { frame(kStepSeconds); }
+  // `n` fixed steps, each through frame().
   void run_steps(std::uint64_t n);
   std::uint64_t steps() const { return steps_; }
   double time() const { return static_cast<double>(steps_) / 60.0; }
@@ -82,8 +104,12 @@ class Engine {
   Rect design_to_pixels(const Rect& r) const;
   Vec2 pixels_to_design(Vec2 px_top_left_origin) const;
 
-  // Builds this frame's draw list and hands it to the backend.
+  // Builds this frame's draw list (the stage, then the overlay) and hands it to the backend.
   void render();
+  // Drawn over the stage in every render(), in design units (the desktop program's ad frames).
+  // The backend is passed for measuring text.
+  using Overlay = std::function<void(DrawList&, Backend&)>;
+  void set_overlay(Overlay overlay) { overlay_ = std::move(overlay); }
   const DrawList& last_draw_list() const { return draw_list_; }
 
   // Total nodes alive (for leak checks and soak reports).
@@ -94,6 +120,7 @@ class Engine {
   void bury(std::unique_ptr<Node> node);
 
  private:
+  void run_step();
   void empty_graveyard();
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Stage> stage_;
@@ -106,6 +133,9 @@ class Engine {
   UrlOpener url_;
   DrawList draw_list_;
   std::vector<std::unique_ptr<Node>> graveyard_;
+  std::function<bool()> before_step_;
+  Overlay overlay_;
+  double pending_time_ = 0.0;
   std::uint64_t steps_ = 0;
   bool loop_running_ = true;
   Size window_pixels_;

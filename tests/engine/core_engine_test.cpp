@@ -159,5 +159,75 @@ TEST(EngineStep, ReplacedScenesLeaveNoNodesTimersListenersOrActionsBehind) {
   EXPECT_EQ(t.input().listener_count(), 0u);
 }
 
+// Real time in, fixed steps out: what a host's display frames of various lengths run.
+TEST(EngineFrame, RunsTheStepsThatAreDueAndCarriesTheRest) {
+  struct Case {
+    std::vector<double> frames;
+    std::vector<int> steps;  // steps run by each frame
+  };
+  const Case cases[] = {
+      {{1.0 / 60, 1.0 / 60, 1.0 / 60}, {1, 1, 1}},   // one step a frame, nothing carried
+      {{0.010, 0.010, 0.010, 0.010}, {0, 1, 0, 1}},  // a fast display: a step every other frame
+      {{1.0 / 30, 1.0 / 30}, {2, 2}},                // a slow display: two steps a frame
+      {{0.025, 0.025}, {1, 2}},                      // the left-over 0.0083 s counts next time
+      {{0.0, -1.0}, {0, 0}},                         // no time, or time running backwards
+      {{1.0, 0.010}, {8, 0}},                        // a stall: 8 steps, the rest is dropped
+      {{0.120, 0.015}, {7, 1}},                      // just under the limit: nothing dropped
+  };
+  for (const Case& c : cases) {
+    test::TestEngine t;
+    t.run_layer();
+    std::vector<int> got;
+    for (double s : c.frames) got.push_back(t.engine().frame(s));
+    EXPECT_EQ(got, c.steps) << "first frame " << c.frames.front();
+    int total = 0;
+    for (int n : got) total += n;
+    EXPECT_EQ(t.engine().steps(), static_cast<std::uint64_t>(total));
+  }
+}
+
+TEST(EngineFrame, StopsForTheBackgroundTheHostAndTheEndOfTheGame) {
+  test::TestEngine t;
+  Layer* layer = t.run_layer();
+  // In the background nothing runs and the time is not kept for later.
+  t.engine().stop_loop();
+  EXPECT_EQ(t.engine().frame(0.1), 0);
+  t.engine().start_loop();
+  EXPECT_EQ(t.engine().frame(0.0), 0);
+
+  // The host's hook sees every step first; saying no ends the frame.
+  int asked = 0;
+  t.engine().set_before_step([&] { return ++asked < 3; });
+  EXPECT_EQ(t.engine().frame(0.1), 2);
+  EXPECT_EQ(asked, 3);
+  t.engine().set_before_step({});
+
+  // A step that ends the game is the frame's last.
+  layer->schedule_once("end", 0.0f, [&] { t.stage().end_app(); });
+  EXPECT_EQ(t.engine().frame(0.1), 1);
+}
+
+TEST(EngineRender, TheOverlayIsDrawnOverTheStage) {
+  test::TestEngine t;
+  Layer* layer = t.run_layer();
+  auto* dot = layer->add(Sprite::make("dot.png"));
+  dot->set_position({100, 100});
+  std::size_t stage_commands = 0;
+  t.engine().set_overlay([&](DrawList& list, Backend&) {
+    stage_commands = list.cmds.size();
+    const DrawVertex quad[4] = {{0, 0, 0, 0, 1, 2, 3, 4},
+                                {10, 0, 0, 0, 1, 2, 3, 4},
+                                {10, 10, 0, 0, 1, 2, 3, 4},
+                                {0, 10, 0, 0, 1, 2, 3, 4}};
+    list.add_quad("overlay", quad);
+  });
+  t.engine().render();
+  const DrawList& shown = t.backend().last_frame();
+  ASSERT_GT(stage_commands, 0u);
+  ASSERT_EQ(shown.cmds.size(), stage_commands + 1);
+  EXPECT_EQ(shown.cmds.back().texture, "overlay");
+  EXPECT_EQ(t.backend().frames_presented(), 1u);
+}
+
 }  // namespace
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/events.h"
 #include "engine/platform/audio.h"
 
 namespace eng {
@@ -31,21 +32,6 @@ struct SdlBackendConfig {
   std::unique_ptr<Audio> audio;
   // Design units of the picture (the engine's design resolution).
   Size design{640.0f, 1136.0f};
-};
-
-// What the window and the input devices reported, already in engine terms.
-struct BackendEvent {
-  enum class Kind {
-    Quit,       // window closed or the process was asked to stop
-    TouchDown,  // finger 0 (the left mouse button or the first finger on a touch screen)
-    TouchMove,
-    TouchUp,
-    Back,        // Escape, Backspace or the phone's back key, released
-    Background,  // the window lost the focus or was hidden
-    Foreground,  // the window got the focus back
-  };
-  Kind kind = Kind::Quit;
-  Vec2 position;  // design units, origin bottom-left (touch events only)
 };
 
 class SdlBackend : public Backend {
