@@ -112,9 +112,10 @@ bool MainScreen::init() {
   Title_Bus->set_position(-50, 279);
   Title_Bus->set_tag(-1);
   Bus_Tyres[0] = Title_Bus->add(eng::Sprite::make("MS_Bus_Tyre.png"));
-  Bus_Tyres[0]->set_position(1601.89f, 221.27f);
+  // The wheel arches of the bus picture (its lower corners, front wheel first).
+  Bus_Tyres[0]->set_position(790.0f, 110.0f);
   Bus_Tyres[1] = Title_Bus->add(eng::Sprite::make("MS_Bus_Tyre.png"));
-  Bus_Tyres[1]->set_position(624.11f, 210.16f);
+  Bus_Tyres[1]->set_position(250.0f, 106.0f);
   Bus_Tyres[1]->set_scale(1.1f);
 
   Play_Btn = add(eng::Sprite::make("MS_Play.png"));

@@ -70,7 +70,9 @@ bool Bathroom_View::Build_Scene() {
   Char_Body->set_scale(Item_Scale);
   Char_Body->set_visible(false);
   Char_Head = Char_Body->add(Sprite::make("WSHBSNZ_Charcter_4.png"), 1);
-  Char_Head->set_position(310.61f, 739.52f);
+  // The wet child's picture reaches 100 px below his feet (the lowest drops run there), so the
+  // neck point is 100 px higher in it than the head's place in the room would say.
+  Char_Head->set_position(310.61f, 839.52f);
   Char_Head->set_scale(0.8f);
   Char_Head->set_anchor({0.5f, 0.0f});
   Char_Eye_Whites = Char_Head->add(Sprite::make("WSHBSNZ_Charcter_2.png"), -2);

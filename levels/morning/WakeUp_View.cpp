@@ -59,6 +59,8 @@ bool WakeUp_View::Build_Scene() {
                            Awake_Parts, standing_face);
   Awake_Child->set_opacity(0);
   for (Sprite* part : Awake_Parts) part->set_opacity(0);
+  // The awake child's eyes are open: its eyelids show only when it blinks.
+  Awake_Parts[2]->set_visible(false);
 
   Stretching_Child = Build_Pose("WKP_Charcter_4_1.png", "WKP_Charcter_4_%d.png", {301.23f, 530.45f},
                                 Item_Scale, Stretching_Parts, standing_face);
@@ -164,6 +166,7 @@ void WakeUp_View::Scene_Touch_Began(Vec2 at) {
     Awake_Child->run(act::fade_to(1.0f, 255));
     for (Sprite* part : Sleeping_Parts) part->run(act::fade_to(1.0f, 0));
     for (Sprite* part : Awake_Parts) part->run(act::fade_to(1.0f, 255));
+    Awake_Parts[2]->run(Blink_Loop());
     run(act::seq(act::delay(1.0f), act::call([] { Play_Effect("Baby_Happy_2.mp3"); })));
     Schedule_Tool_Entry_Exit(1.5f);
     return;

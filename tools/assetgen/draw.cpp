@@ -130,7 +130,8 @@ void thick_line(cairo_t* cr, double x1, double y1, double x2, double y2, double 
 
 // Draws `text` with the font family `family`, scaled to fit the box and centred in it.
 void text_in_box(cairo_t* cr, const std::string& text, const std::string& family, double x, double y,
-                 double w, double h, RGB fg, const RGB* outline, double outline_w = 0) {
+                 double w, double h, RGB fg, const RGB* outline, double outline_w = 0,
+                 bool left_at_height = false) {
   if (text.empty() || w <= 1 || h <= 1) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_from_string((family + " 200px").c_str());
@@ -141,9 +142,11 @@ void text_in_box(cairo_t* cr, const std::string& text, const std::string& family
   pango_layout_get_pixel_extents(layout, &ink, &logical);
   if (ink.width <= 0 || ink.height <= 0) ink = logical;
   if (ink.width > 0 && ink.height > 0) {
-    double s = std::min(w / ink.width, h / ink.height);
+    // left_at_height: the text fills the box's height and starts at its left edge, so texts that
+    // only differ at their end (Loading, Loading., ...) share size and place.
+    double s = left_at_height ? h / ink.height : std::min(w / ink.width, h / ink.height);
     cairo_save(cr);
-    cairo_translate(cr, x + (w - ink.width * s) / 2, y + (h - ink.height * s) / 2);
+    cairo_translate(cr, left_at_height ? x : x + (w - ink.width * s) / 2, y + (h - ink.height * s) / 2);
     cairo_scale(cr, s, s);
     cairo_translate(cr, -ink.x, -ink.y);
     pango_cairo_update_layout(cr, layout);
@@ -187,6 +190,11 @@ struct Kid {
   std::vector<double> hands;  // x1,y1,x2,y2 in cairo coordinates, empty = natural
   double arm_spread = 0.75;   // natural hands this far out from the middle, in torso widths
   double feet = -1;           // cairo y of the soles, -1 = natural
+  double torso = 1.25;        // torso width, in head radii
+  double arm = 0.32;          // sleeve width, in head radii
+  bool hand_ends = false;     // placed hands (hands=) still end in drawn hands
+  bool bare_legs = false;     // legs in skin below the shorts (after the bath)
+  std::vector<double> legs;   // hip offset, foot offset from the middle and leg width (pixels)
 };
 
 Kid kid_from(const Entry& e, double W, double H) {
@@ -202,6 +210,12 @@ Kid kid_from(const Entry& e, double W, double H) {
   auto h = nums(e.get("hands"));
   if (h.size() == 4) k.hands = {h[0], H - h[1], h[2], H - h[3]};
   if (e.has("feet")) k.feet = H - e.num("feet", 0);
+  k.torso = e.num("torso", k.torso);
+  k.arm = e.num("arm", k.arm);
+  k.hand_ends = e.get("handends") == "1";
+  k.bare_legs = e.get("barelegs") == "1";
+  auto l = nums(e.get("legs"));
+  if (l.size() == 3) k.legs = l;
   return k;
 }
 
@@ -308,9 +322,9 @@ void draw_head(cairo_t* cr, const Kid& k, double ex, double ey, const std::strin
 void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::string& pose, double, double H) {
   double R = k.R;
   const std::vector<double>& hands = k.hands;
-  double tw = R * 1.25, th = R * 1.35;  // torso
+  double tw = R * k.torso, th = R * 1.35;  // torso
   double top = ny, left = nx - tw / 2;
-  double arm = R * 0.32, leg = R * 0.4;
+  double arm = R * k.arm, leg = R * 0.4;
   double sy = top + R * 0.22;  // shoulder height
   double hip = top + th;
   RGB sleeve = k.shirt;
@@ -324,9 +338,16 @@ void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::strin
   };
   if (pose == "stand" || pose == "stretch" || pose == "wave") {
     double legy = k.feet > 0 ? k.feet - R * 0.1 : std::min(H - R * 0.2, hip + R * 1.45);
+    double leg_top = tw * 0.22, leg_foot = tw * 0.25;
+    if (k.legs.size() == 3) {
+      leg_top = k.legs[0];
+      leg_foot = k.legs[1];
+      leg = k.legs[2];
+    }
     for (int s : {-1, 1})
-      thick_line(cr, nx + s * tw * 0.22, hip - R * 0.1, nx + s * tw * 0.25, legy, leg, k.pants);
-    for (int s : {-1, 1}) foot(nx + s * tw * 0.25, legy + R * 0.05, s);
+      thick_line(cr, nx + s * leg_top, hip - R * 0.1, nx + s * leg_foot, legy, leg,
+                 k.bare_legs ? k.skin : k.pants);
+    for (int s : {-1, 1}) foot(nx + s * leg_foot, legy + R * 0.05, s);
     if (pose == "stretch") {
       for (int s : {-1, 1}) {
         thick_line(cr, nx + s * tw * 0.45, sy, nx + s * tw * 0.75, top - R * 1.6, arm, sleeve);
@@ -341,7 +362,7 @@ void draw_body(cairo_t* cr, const Kid& k, double nx, double ny, const std::strin
         }
         if (pose == "wave" && s > 0) hy = top - R * 0.6;
         thick_line(cr, nx + s * tw * 0.45, sy, hx, hy, arm, sleeve);
-        if (hands.size() != 4) hand(hx, hy);
+        if (hands.size() != 4 || k.hand_ends) hand(hx, hy);
       }
     }
   } else if (pose == "sit") {
@@ -804,7 +825,10 @@ void draw_bubble(cairo_t* cr, const Entry& e, double W, double H) {
   ellipse(cr, W * 0.16, H * 0.8, W * 0.07, W * 0.07);
   fill_stroke(cr, c, line, W * 0.012);
   cairo_new_path(cr);
-  double x = W * 0.18, y = H * 0.04, w = W * 0.8, h = H * 0.7;
+  // The cloud's box, in shares of the picture from the top-left (cloud=x,y,w,h).
+  auto box = nums(e.get("cloud"));
+  if (box.size() != 4) box = {0.18, 0.04, 0.8, 0.7};
+  double x = W * box[0], y = H * box[1], w = W * box[2], h = H * box[3];
   int n = 9;
   for (int i = 0; i < n; ++i) {
     double a = i * 2 * M_PI / n;
@@ -1006,16 +1030,100 @@ void draw_curtain(cairo_t* cr, const Entry& e, double W, double H) {
 void draw_blanket(cairo_t* cr, const Entry& e, double W, double H) {
   RGB c = hex(e.get("color"), hex("#7e57c2"));
   double cover = e.num("cover", 1);  // share of the bed still covered
-  double w = W * std::max(0.12, cover);
-  rounded_rect(cr, 0, H * 0.08, w, H * 0.84, H * 0.1);
+  double x0 = e.num("from", 0);      // the bed's foot end, where the folded blanket lies
+  double w = x0 + (W - x0) * std::max(0.12, cover);
+  rounded_rect(cr, x0, H * 0.08, w - x0, H * 0.84, H * 0.1);
   fill_stroke(cr, c, darker(c, 0.3), H * 0.03);
   set(cr, lighter(c, 0.3));
-  for (double x = H * 0.15; x < w - 20; x += H * 0.4) {
+  for (double x = x0 + H * 0.15; x < w - 20; x += H * 0.4) {
     draw_star(cr, x, H * 0.5, H * 0.12, lighter(c, 0.45));
   }
   // The folded roll at its edge.
   rounded_rect(cr, w - H * 0.25, H * 0.04, H * 0.3, H * 0.92, H * 0.15);
   fill_stroke(cr, lighter(c, 0.15), darker(c, 0.3), H * 0.03);
+}
+
+// A flat food layer seen from above at a slant (bread, cheese, a leaf): a rounded face turned by
+// tilt= degrees, centred at centre=x,y (pixels from the bottom-left) with half sizes half=a,b,
+// standing on its own edge depth= pixels thick. kind=bread has a crust, cheese holes, leaf a
+// wavy rim and veins.
+void slab_path(cairo_t* cr, double a, double b, double n, double wobble, int lobes) {
+  cairo_new_path(cr);
+  const int steps = 180;
+  for (int i = 0; i <= steps; ++i) {
+    double t = 2 * M_PI * i / steps;
+    double c = std::cos(t), s = std::sin(t);
+    double k = 1 + wobble * std::sin(lobes * t);
+    double x = a * k * (c < 0 ? -1 : 1) * std::pow(std::abs(c), 2 / n);
+    double y = b * k * (s < 0 ? -1 : 1) * std::pow(std::abs(s), 2 / n);
+    if (i == 0)
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
+  }
+  cairo_close_path(cr);
+}
+
+void draw_slab(cairo_t* cr, const Entry& e, double W, double H) {
+  (void)W;
+  auto c = nums(e.get("centre"));
+  auto half = nums(e.get("half"));
+  if (c.size() != 2 || half.size() != 2) return;
+  const double cx = c[0], cy = H - c[1], a = half[0], b = half[1];
+  const double tilt = -e.num("tilt", 0) * M_PI / 180;  // counter-clockwise on screen
+  const double depth = e.num("depth", 0);
+  const std::string kind = e.get("kind", "bread");
+  RGB face = hex(e.get("color"), hex("#fff3d6"));
+  RGB edge = hex(e.get("edge"), darker(face, 0.2));
+  const double n = kind == "cheese" ? 6 : kind == "leaf" ? 2.4 : 3.6;
+  const double wobble = kind == "leaf" ? 0.05 : 0;
+  auto shape = [&](double dy, double inset) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy + dy);
+    cairo_rotate(cr, tilt);
+    slab_path(cr, a - inset, b - inset, n, wobble, 14);
+    cairo_restore(cr);
+  };
+  // The edge: the face shape stacked downwards.
+  for (double d = depth; d > 0; d -= 3) {
+    shape(d, 0);
+    set(cr, edge);
+    cairo_fill(cr);
+  }
+  shape(0, 0);
+  fill_stroke(cr, kind == "bread" ? edge : face, darker(edge, 0.25), 4);
+  if (kind == "bread") {
+    shape(0, std::min(a, b) * 0.16);
+    set(cr, face);
+    cairo_fill(cr);
+  }
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_rotate(cr, tilt);
+  if (kind == "cheese") {
+    const double holes[][3] = {{-0.55, -0.3, 0.09}, {-0.1, 0.35, 0.12}, {0.42, -0.2, 0.1},
+                               {0.2, 0.55, 0.07},   {-0.4, 0.5, 0.06},  {0.65, 0.4, 0.08}};
+    for (const auto& h : holes) {
+      ellipse(cr, h[0] * a, h[1] * b, h[2] * a, h[2] * a * 0.6);
+      set(cr, darker(face, 0.18));
+      cairo_fill(cr);
+    }
+  } else if (kind == "leaf") {
+    set(cr, lighter(face, 0.35));
+    cairo_set_line_width(cr, 8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, -a * 0.8, 0);
+    cairo_line_to(cr, a * 0.8, 0);
+    for (int i = -3; i <= 3; ++i) {
+      if (i == 0) continue;
+      cairo_move_to(cr, i * a * 0.22, 0);
+      cairo_line_to(cr, i * a * 0.22 + a * 0.12, (i % 2 ? 1 : -1) * b * 0.6);
+      cairo_move_to(cr, i * a * 0.22, 0);
+      cairo_line_to(cr, i * a * 0.22 + a * 0.12, (i % 2 ? -1 : 1) * b * 0.6);
+    }
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
 }
 
 void draw_door(cairo_t* cr, const Entry& e, double W, double H) {
@@ -1402,7 +1510,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       y = flipY(box[1] + box[3]);
     }
     text_in_box(cr, value, e.get("font", "Comfortaa Bold"), x, y, w, h, fg,
-                e.get("outline") == "none" ? nullptr : &ol, std::min(w, h) * 0.06);
+                e.get("outline") == "none" ? nullptr : &ol, std::min(w, h) * 0.06,
+                e.get("textalign") == "left");
   } else if (key == "draw") {
     if (value == "room") {
       draw_room(cr, e, W, H);
@@ -1416,6 +1525,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       draw_panel(cr, e, W, H);
     } else if (value == "bubble") {
       draw_bubble(cr, e, W, H);
+    } else if (value == "slab") {
+      draw_slab(cr, e, W, H);
     } else if (value == "dot") {
       draw_dot(cr, hex(e.get("color"), hex("#4fc1e9")), W, H);
     } else if (value == "drop") {
@@ -1549,7 +1660,8 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
             lying.feet = -1;
             // Arms along the body, so nothing pokes out over the blanket's hem.
             lying.arm_spread = 0.42;
-            draw_body(cr, lying, 0, k.R * 1.0, "stand", W, H * 4);
+            // lieshift= lowers the body onto the mattress, below the head on its pillow.
+            draw_body(cr, lying, e.num("lieshift", 0), k.R * 1.0, "stand", W, H * 4);
             draw_head(cr, k, 0, 0, e.get("mouth", "smile"), e.get("face", "holes"), e.num("mouthy", 0.5));
             cairo_restore(cr);
             return;
@@ -1598,6 +1710,12 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
       }
     } else if (value == "mouth") {
       std::string style = e.get("style", "smile");
+      // lift=PX draws the mouth that far above the picture's middle, in a box mh=PX high.
+      const double lift = e.num("lift", 0);
+      const double H_full = H;
+      H = e.num("mh", H);
+      cairo_save(cr);
+      cairo_translate(cr, 0, (H_full - H) / 2 - lift);
       double s = std::min(W, H);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       if (style == "open" || style == "chew") {
@@ -1614,6 +1732,7 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
         cairo_close_path(cr);
         fill_stroke(cr, hex("#c0392b"), hex("#8e2a2a"), s * 0.06);
       }
+      cairo_restore(cr);
     } else if (value == "hairtop") {
       // The top of a head of hair over the crown (the picture's top edge is the crown), with a
       // swept fringe of locks along its lower edge and a shine. `crown=rx,ry` is the head's hair
