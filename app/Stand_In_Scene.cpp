@@ -60,5 +60,5 @@ void Stand_In_Scene::Go_Home() {
   if (Leaving_) return;
   Leaving_ = true;
   // Home leaves the whole level: a hub that pushed this stand-in goes too.
-  Engine::get().stage().replace_all(Make_Scene("LevelScreen"), Transition::Fade, 0.5f);
+  Engine::get().stage().replace_all(Scene_Named("LevelScreen"), Transition::Fade, 0.5f);
 }

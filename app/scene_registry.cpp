@@ -33,6 +33,10 @@ std::unique_ptr<eng::Scene> Make_Scene(const std::string& class_name) {
   return Stand_In_Scene::createScene(class_name);
 }
 
+SceneFactory Scene_Named(const std::string& class_name) {
+  return [class_name] { return Make_Scene(class_name); };
+}
+
 std::vector<std::string> Registered_Scenes() {
   std::vector<std::string> out;
   for (const auto& [name, factory] : registry()) out.push_back(name);

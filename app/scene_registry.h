@@ -17,6 +17,9 @@ bool Has_Scene(const std::string& class_name);
 // under it (or its factory fails).
 std::unique_ptr<eng::Scene> Make_Scene(const std::string& class_name);
 std::vector<std::string> Registered_Scenes();
+// A maker for the stage's scene changes: it builds the named scene only when the stage takes the
+// change, so a refused change runs no scene's init.
+SceneFactory Scene_Named(const std::string& class_name);
 
 // The first scene of a level: "LevelScreen" for 0, the level's first scene for 1 to 9 (for 7 the
 // chosen minigame, or the minigame menu when none is chosen), "" for any other value.

@@ -136,9 +136,8 @@ void Activity_Scene::View_Done() {
       break;
     case Scene_End::Next_Scene:
       schedule_once("Next_Scene", Config.Next_Scene_Delay, [this] {
-        if (std::unique_ptr<eng::Scene> next = Make_Next_Scene())
-          eng::Engine::get().stage().replace(std::move(next), Config.Next_Transition,
-                                             Config.Next_Transition_Time);
+        eng::Engine::get().stage().replace([this] { return Make_Next_Scene(); }, Config.Next_Transition,
+                                           Config.Next_Transition_Time);
       });
       break;
     case Scene_End::Pop_Scene:

@@ -59,6 +59,7 @@ bool Setting_Panel::init() {
   BridgeClass::Hide_Banner_Ad();
   BridgeClass::Show_Top_Banner_Ad();
   PopupOpen = false;
+  Popup_Holder = nullptr;
   Audio().stop_all_effects();
 
   // 2. Layout from Direction (an unknown value falls back to the standard top-left row).
@@ -295,14 +296,25 @@ void Setting_Panel::Scene_Leaving() {
 Setting_Panel::~Setting_Panel() {
   // A close-up that pops itself while its settings or exit popup is open (or still closing) takes
   // the popup with it: the hub uncovered beneath must not stay blocked by it.
-  if (Owns_Popup) PopupOpen = false;
+  Release_Popup();
+}
+
+void Setting_Panel::Hold_Popup() {
+  PopupOpen = true;
+  Popup_Holder = this;
+}
+
+void Setting_Panel::Release_Popup() {
+  // PopupOpen may belong to another HUD by now (the next scene's, while this one was leaving).
+  if (Popup_Holder != this) return;
+  PopupOpen = false;
+  Popup_Holder = nullptr;
 }
 
 void Setting_Panel::Open_Setting_Popup() {
   if (Settings_Plate->is_running_action() || !May_Open_Popup()) return;
   Settings_Open = true;
-  PopupOpen = true;
-  Owns_Popup = true;
+  Hold_Popup();
   Touch_Disable();
   Settings_Plate->stop_all_actions();
   Settings_Shade->stop_all_actions();
@@ -332,8 +344,7 @@ void Setting_Panel::Close_Setting_Popup() {
 void Setting_Panel::Open_Exit_Popup() {
   if (Exit_Plate->is_running_action() || !May_Open_Popup()) return;
   Exit_Open = true;
-  PopupOpen = true;
-  Owns_Popup = true;
+  Hold_Popup();
   Touch_Disable();
   Exit_Plate->stop_all_actions();
   Exit_Shade->stop_all_actions();
@@ -366,13 +377,12 @@ void Setting_Panel::Closing_Step() {
   } else {
     Icon_Show();
   }
-  PopupOpen = false;
-  Owns_Popup = false;
+  Release_Popup();
 }
 
 void Setting_Panel::Open_LevelComplete_Popup() {
   if (Complete_Plate->is_running_action() || !May_Open_Popup()) return;
-  PopupOpen = true;
+  Hold_Popup();
   Touch_Disable();
   Complete_Shown = true;
   Complete_Plate->stop_all_actions();
@@ -410,8 +420,7 @@ void Setting_Panel::Bounce_Exit_Button(eng::Node* button) {
 void Setting_Panel::YesClick() {
   if (!Exit_Button_Ready()) return;
   Bounce_Exit_Button(Yes_Btn);
-  PopupOpen = false;
-  Owns_Popup = false;
+  Release_Popup();
   BridgeClass::Hide_Box_Ad();
   Tap_Sound();
   schedule_once("Replace_Sceen", 0.5f, [this] { Replace_Sceen(); });
@@ -434,10 +443,12 @@ void Setting_Panel::MoreApp() {
 void Setting_Panel::Go(const std::string& scene_name, eng::Transition t, float duration) {
   if (scene_name.empty()) return;
   // Leaving a close-up leaves its hub too: nothing stays suspended beneath the new scene.
-  eng::Engine::get().stage().replace_all(Make_Scene(scene_name), t, duration);
+  eng::Engine::get().stage().replace_all(Scene_Named(scene_name), t, duration);
 }
 
 void Setting_Panel::Replace_Sceen() {
+  // A HUD whose scene is leaving or covered cannot move on: it changes nothing on its way.
+  if (!eng::Engine::get().stage().will_change()) return;
   Icon_Hide();
   BridgeClass::Hide_Box_Ad();
   switch (Selected_Level) {
@@ -464,6 +475,7 @@ void Setting_Panel::Replace_Sceen() {
 }
 
 void Setting_Panel::Next_Level() {
+  if (!eng::Engine::get().stage().will_change()) return;
   // The last position wraps to 1 (so does anything outside the order).
   if (Click_LVL >= kLevel_Count || Click_LVL < 0) Click_LVL = 0;
   Click_LVL = Click_LVL + 1;

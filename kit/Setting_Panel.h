@@ -128,8 +128,11 @@ class Setting_Panel : public eng::Layer {
 
   eng::ListenerId Touch_Listener = 0;
   bool Leaving = false;
-  // This HUD's settings or exit popup set PopupOpen and has not finished closing.
-  bool Owns_Popup = false;
+  // The HUD whose popup set PopupOpen (null once it is cleared): only that HUD clears it, so a
+  // leaving scene's HUD never clears the flag the next scene's popup holds.
+  static inline Setting_Panel* Popup_Holder = nullptr;
+  void Hold_Popup();
+  void Release_Popup();
   bool May_Open_Popup() const;
   eng::ListenerId Key_Listener = 0;
 };

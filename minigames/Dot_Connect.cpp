@@ -261,7 +261,7 @@ void Dot_Connect::View_Done() {
   Particle(this, {320.0f, 568.0f}, 0.2f, true, 1);
   // A new random picture (it may be the same one again).
   run(act::seq(act::delay(1.0f), act::call([] {
-                 eng::Engine::get().stage().replace(Make_Scene("Dot_Connect"), eng::Transition::Fade, 0.5f);
+                 eng::Engine::get().stage().replace(Scene_Named("Dot_Connect"), eng::Transition::Fade, 0.5f);
                })));
 }
 

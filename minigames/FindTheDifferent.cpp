@@ -370,7 +370,7 @@ void FindTheDifferent::Leave(eng::Sprite* popup, bool to_menu, float fade) {
   popup->set_scale(0.0f);
   Tap_Sound();
   Touch_Duration(0.5f);
-  eng::Engine::get().stage().replace(Make_Scene(to_menu ? "Minigame_LevelScreen" : "FindTheDifferent"),
+  eng::Engine::get().stage().replace(Scene_Named(to_menu ? "Minigame_LevelScreen" : "FindTheDifferent"),
                                      eng::Transition::Fade, fade);
 }
 

@@ -266,7 +266,7 @@ void MatchPuzzle_View::View_Done() {
   Particle(this, {320.0f, 568.0f}, 0.2f, true, 6);
   // A fresh game with the next arrangement.
   run(act::seq(act::delay(1.0f), act::call([] {
-                 eng::Engine::get().stage().replace(Make_Scene("MatchPuzzle_View"), eng::Transition::Fade,
+                 eng::Engine::get().stage().replace(Scene_Named("MatchPuzzle_View"), eng::Transition::Fade,
                                                     0.5f);
                })));
 }

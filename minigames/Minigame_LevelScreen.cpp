@@ -134,12 +134,12 @@ void Minigame_LevelScreen::Replace_Scene() {
     engine.settings().set_bool(kReplace_Time_Key, true);
     engine.settings().flush();
     Selected_Level = kMinigame_Level_Id;
-    engine.stage().replace(Make_Scene("Loading_Screen"), eng::Transition::Fade, 0.5f);
+    engine.stage().replace(Scene_Named("Loading_Screen"), eng::Transition::Fade, 0.5f);
     return;
   }
   const std::string next = Minigame_Scene(Minigame_Level);
   if (next.empty()) return;
-  engine.stage().replace(Make_Scene(next), eng::Transition::FadeUpTiles, 0.5f);
+  engine.stage().replace(Scene_Named(next), eng::Transition::FadeUpTiles, 0.5f);
 }
 
 void Minigame_LevelScreen::Back_Button_Click(eng::MenuItem* sender) {
@@ -158,7 +158,7 @@ void Minigame_LevelScreen::onKeyReleased(int key) {
 }
 
 void Minigame_LevelScreen::Go_To_Map(float fade) {
-  eng::Engine::get().stage().replace(Make_Scene("LevelScreen"), eng::Transition::Fade, fade);
+  eng::Engine::get().stage().replace(Scene_Named("LevelScreen"), eng::Transition::Fade, fade);
 }
 
 void Minigame_LevelScreen::Tap_Sound() { Play_Effect("Sparkle.mp3"); }

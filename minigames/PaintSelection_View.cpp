@@ -147,7 +147,8 @@ void PaintSelection_View::Replace_Scene() {
     Select_Particle->restart();
   }
   schedule_once("Replace_Scene", 2.0f, [] {
-    eng::Engine::get().stage().replace(PaintView::createScene(), eng::Transition::TileFadeTopRight, 1.0f);
+    eng::Engine::get().stage().replace([] { return PaintView::createScene(); },
+                                       eng::Transition::TileFadeTopRight, 1.0f);
   });
 }
 
@@ -167,7 +168,7 @@ void PaintSelection_View::onKeyReleased(int keyCode) {
 }
 
 void PaintSelection_View::Go_To_Menu(float fade) {
-  eng::Engine::get().stage().replace(Make_Scene("Minigame_LevelScreen"), eng::Transition::TileFadeBottomLeft,
+  eng::Engine::get().stage().replace(Scene_Named("Minigame_LevelScreen"), eng::Transition::TileFadeBottomLeft,
                                      fade);
 }
 

@@ -211,5 +211,5 @@ void Popit_View::onTouchesEnded(const Touch& touch) { Touch_Point = Layer_Point(
 
 void Popit_View::Replace_Scene() {
   if (Setting_Panel* hud = STN()) hud->Icon_Hide();
-  Engine::get().stage().replace(createScene());
+  Engine::get().stage().replace([] { return createScene(); });
 }

@@ -176,7 +176,7 @@ void LevelScreen::Replace_Scene() {
   const int id = Selected_Level;
   if (id < 1 || id > kLevel_Count) return;
   const Level_Handover& handover = kHandovers[id];
-  eng::Engine::get().stage().replace(Make_Scene(Level_Scene(id)), handover.transition, handover.seconds);
+  eng::Engine::get().stage().replace(Scene_Named(Level_Scene(id)), handover.transition, handover.seconds);
 }
 
 void LevelScreen::Back_Button_Click(eng::MenuItem* sender) {
@@ -185,7 +185,7 @@ void LevelScreen::Back_Button_Click(eng::MenuItem* sender) {
   eng::Node* button = sender ? static_cast<eng::Node*>(sender) : Back_Btn;
   button->run(act::seq(act::scale_to(0.1f, Item_Scale - 0.1f), act::scale_to(0.1f, Item_Scale),
                        act::delay(0.2f), act::call([] {
-                         eng::Engine::get().stage().replace(Make_Scene("MainScreen"), eng::Transition::Fade,
+                         eng::Engine::get().stage().replace(Scene_Named("MainScreen"), eng::Transition::Fade,
                                                             0.3f);
                        })));
 }
@@ -195,7 +195,7 @@ void LevelScreen::onKeyReleased(int key) {
   if (key != eng::kKeyBack) return;
   Touch_Disable();
   eng::Engine::get().audio().stop_all_effects();
-  eng::Engine::get().stage().replace(Make_Scene("MainScreen"), eng::Transition::Fade, 0.5f);
+  eng::Engine::get().stage().replace(Scene_Named("MainScreen"), eng::Transition::Fade, 0.5f);
 }
 
 void LevelScreen::Random_Effect() {

@@ -92,7 +92,7 @@ bool Loading_Screen::init() {
 
 void Loading_Screen::MainScreen_Scene() {
   BridgeClass::LO_Hide_Box_Ad();
-  Engine::get().stage().replace(Make_Scene("MainScreen"), Transition::TileFadeBottomLeft, 1.0f);
+  Engine::get().stage().replace(Scene_Named("MainScreen"), Transition::TileFadeBottomLeft, 1.0f);
 }
 
 void Loading_Screen::Replace_Scene() {
@@ -101,7 +101,7 @@ void Loading_Screen::Replace_Scene() {
   const std::string next = Level_First_Scene(Selected_Level, Minigame_Level);
   // A level id the game does not know keeps this screen up rather than guessing a scene.
   if (next.empty()) return;
-  Engine::get().stage().replace(Make_Scene(next), Transition::Fade, 0.0f);
+  Engine::get().stage().replace(Scene_Named(next), Transition::Fade, 0.0f);
 }
 
 void Loading_Screen::Icon_Show() {

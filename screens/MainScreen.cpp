@@ -284,7 +284,7 @@ void MainScreen::onTouchesBegan(const eng::Touch& touch) {
     Play_Btn->set_scale(0.6f);
     Play_Btn->run(
         act::seq(act::scale_to(0.15f, 0.55f), act::scale_to(0.15f, 0.6f), act::delay(1.0f), act::call([] {
-                   eng::Engine::get().stage().replace(Make_Scene("LevelScreen"),
+                   eng::Engine::get().stage().replace(Scene_Named("LevelScreen"),
                                                       eng::Transition::TileFadeTopRight, 1.0f);
                  })));
     return;

@@ -156,7 +156,7 @@ void Stage::run_first(std::unique_ptr<Scene> scene) {
 }
 
 bool Stage::may_change(const char* what) const {
-  if (!acting_ || acting_ == top()) return true;
+  if (will_change()) return true;
   log_once("stage", std::string("a scene that is leaving or covered asked to ") + what + "; refused");
   return false;
 }
@@ -229,6 +229,21 @@ void Stage::push(std::unique_ptr<Scene> scene, Transition t, float duration) {
   for (auto& o : observers_) o(SceneOp::Push, s);
 }
 
+void Stage::replace(const SceneMaker& make, Transition t, float duration) {
+  if (!make || !may_change("replace the scene")) return;
+  replace(make(), t, duration);
+}
+
+void Stage::push(const SceneMaker& make, Transition t, float duration) {
+  if (!make || !may_change("push a scene")) return;
+  push(make(), t, duration);
+}
+
+void Stage::replace_all(const SceneMaker& make, Transition t, float duration) {
+  if (!make || !may_change("replace the scene")) return;
+  replace_all(make(), t, duration);
+}
+
 void Stage::pop() {
   if (!may_change("pop")) return;
   Impl& m = *impl_;
@@ -248,7 +263,7 @@ void Stage::pop() {
 }
 
 void Stage::end_app() {
-  if (ended_) return;
+  if (ended_ || !may_change("end the app")) return;
   ended_ = true;
   for (auto& o : observers_) o(SceneOp::End, top());
 }

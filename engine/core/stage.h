@@ -42,9 +42,22 @@ class Stage {
   // Leaves everything on the stack for a new scene: the scenes beneath the top (suspended hubs)
   // are destroyed at once, the top one is replaced as by replace().
   void replace_all(std::unique_ptr<Scene> scene, Transition t = Transition::None, float duration = 0.0f);
+
+  // The same, building the new scene only once the change is sure to go ahead: a scene's init
+  // (its host calls, the globals it sets) runs only for a scene that then really shows. Scenes
+  // that move on use these.
+  using SceneMaker = std::function<std::unique_ptr<Scene>()>;
+  void replace(const SceneMaker& make, Transition t = Transition::None, float duration = 0.0f);
+  void push(const SceneMaker& make, Transition t = Transition::None, float duration = 0.0f);
+  void replace_all(const SceneMaker& make, Transition t = Transition::None, float duration = 0.0f);
+
   void pop();
-  // Ends the app: the program's loop stops after this step.
+  // Ends the app: the program's loop stops after this step. Refused, like a scene change, when
+  // asked for by a scene that is leaving or covered.
   void end_app();
+  // Whether a scene change (or the app's end) asked for now would go ahead (see Acting). Code
+  // that changes globals on its way out of a scene asks this first.
+  bool will_change() const { return !acting_ || acting_ == top(); }
   bool ended() const { return ended_; }
 
   Scene* top() const;  // the running scene (the incoming one during a transition)

@@ -188,7 +188,7 @@ void BreakFast_View::Bubble_Tapped() {
   // The hub waits beneath the kitchen scene: the one-second wait stands still while it is
   // covered, so the food comes onto the table shortly after the hub shows again.
   Thinking_Popup->run(act::seq(act::scale_to(0.25f, 0.0f), act::hide(), act::call([course] {
-                                 Engine::get().stage().push(Make_Scene(Course_Scene(course)),
+                                 Engine::get().stage().push(Scene_Named(Course_Scene(course)),
                                                             Transition::Fade, 0.5f);
                                }),
                                act::delay(1.0f), act::call([this, course] { Back_From_Kitchen(course); })));

@@ -259,9 +259,9 @@ bool BusDriving_View::onTouchesBegan(const Touch& touch) {
   Touch_Duration(0.5f);
   Stage& stage = Engine::get().stage();
   if (menu) {
-    stage.replace(Make_Scene("LevelScreen"), Transition::TileFadeTopRight, 1.0f);
+    stage.replace(Scene_Named("LevelScreen"), Transition::TileFadeTopRight, 1.0f);
   } else {
-    stage.replace(BusDriving_View::createScene(), Transition::CrossFade, 1.0f);
+    stage.replace([] { return BusDriving_View::createScene(); }, Transition::CrossFade, 1.0f);
   }
   return true;
 }

@@ -294,7 +294,7 @@ void Cafeteria::Glass_Touched() {
   if (Setting_Panel* hud = STN()) hud->Icon_Hide();
   Tool_Cursor->run(act::seq(
       act::delay(0.1f),
-      act::call([] { Engine::get().stage().push(Make_Scene("Juice_View"), Transition::FadeUpTiles, 0.5f); }),
+      act::call([] { Engine::get().stage().push(Scene_Named("Juice_View"), Transition::FadeUpTiles, 0.5f); }),
       act::delay(0.51f), act::call([this, drink] { Juice_Return(drink); }), act::delay(0.2f)));
 }
 

@@ -207,7 +207,7 @@ void Bathroom_View::Station_Visit(Sprite* station, const std::string& close_up,
   // The hub waits beneath the close-up: this sequence stands still while it is covered and
   // finishes its delay after the close-up pops itself.
   run(act::seq(act::delay(0.0f), act::call([close_up] {
-                 Engine::get().stage().push(Make_Scene(close_up), Transition::Fade, 0.5f);
+                 Engine::get().stage().push(Scene_Named(close_up), Transition::Fade, 0.5f);
                }),
                act::delay(1.0f), act::call(std::move(after_return))));
 }

@@ -115,7 +115,7 @@ void Redy_View::Station_Visit(Sprite* station, const std::string& scene, float w
   BridgeClass::Vibrate(25);
   station->set_tag(1);
   if (Setting_Panel* hud = STN()) hud->Icon_Hide();
-  run(act::seq(act::call([scene] { Engine::get().stage().push(Make_Scene(scene), Transition::Fade, 0.5f); }),
+  run(act::seq(act::call([scene] { Engine::get().stage().push(Scene_Named(scene), Transition::Fade, 0.5f); }),
                act::delay(wait), act::call(std::move(after))));
 }
 

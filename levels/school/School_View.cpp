@@ -103,7 +103,7 @@ void School_View::Scene_Touch_Began(Vec2 at) {
 void School_View::View_Done() {
   if (Setting_Panel* hud = STN()) hud->Icon_Hide();
   schedule_once("Next_Scene", Config.Next_Scene_Delay, [this] {
-    if (std::unique_ptr<Scene> next = Make_Next_Scene())
-      Engine::get().stage().replace(std::move(next), Config.Next_Transition, Config.Next_Transition_Time);
+    Engine::get().stage().replace([this] { return Make_Next_Scene(); }, Config.Next_Transition,
+                                  Config.Next_Transition_Time);
   });
 }

@@ -217,6 +217,37 @@ TEST_F(Program, ABadScriptLineStopsTheProgramWithItsLineNumber) {
   }
 }
 
+// Home pressed in the bathroom's settings popup just as a tap opens a close-up: the hub is
+// covered when its home button acts, so the title screen is never made (its init would set the
+// title's level and so turn the close-up's exit "yes" into the end of the app). The yes then
+// leaves for the level map as it should.
+TEST_F(Program, HomeFromACoveredHubBuildsNoTitleScreenAndYesLeavesTheLevel) {
+  const auto ev = play("covered_home",
+                       "wait 3\n"
+                       "tap 50 940     # the settings button\n"
+                       "wait 1\n"
+                       "tap 320 194    # home\n"
+                       "wait 0.7\n"
+                       "tap 507 620    # the toilet, while home still bounces\n"
+                       "wait 3\n"
+                       "tap 150 940    # the close-up's level button: the exit popup\n"
+                       "wait 1\n"
+                       "tap 183 311    # yes\n"
+                       "wait 2\n",
+                       {"--start", "Bathroom_View"});
+  std::vector<std::string> scenes;
+  bool title_named = false;
+  for (const std::string& e : ev) {
+    if (field(e, "kind") == "scene") scenes.push_back(field(e, "op") + " " + field(e, "class"));
+    if (field(e, "kind") == "host" && field(e, "method") == "Screen_View_Name" &&
+        e.find("\"MainScreen\"") != std::string::npos)
+      title_named = true;
+  }
+  EXPECT_FALSE(title_named);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"run Loading_Screen", "replace Bathroom_View",
+                                              "push Toiletzoom_View", "replace LevelScreen"}));
+}
+
 // What the settings store says while it loads (here: a broken file put aside) is in the events
 // file with the rest of the run, not only on the terminal.
 TEST_F(Program, SettingsLoadMessagesReachTheEventsFile) {

@@ -168,6 +168,42 @@ TEST_F(EngineTest, OnlyTheTopSceneMayChangeScenes) {
   EXPECT_EQ(t.stage().top()->class_name(), "CloseUp");
 }
 
+// A refused change builds nothing: the scene a maker would build (whose init may set globals
+// and call the host) is never made, and a covered scene cannot end the app either.
+TEST_F(EngineTest, ARefusedChangeNeverBuildsTheSceneNorEndsTheApp) {
+  auto hub = make_scene("Hub");
+  Counting* hub_layer = hub.layer;
+  t.stage().run_first(std::move(hub.scene));
+  int built = 0;
+  auto maker = [&built] {
+    ++built;
+    return make_scene("Title").scene;
+  };
+  bool asked = false;
+  hub_layer->schedule_once("leave", 0.2f, [&] {
+    asked = true;
+    EXPECT_FALSE(Engine::get().stage().will_change());
+    Engine::get().stage().replace(maker, Transition::Fade, 1.0f);
+    Engine::get().stage().push(maker);
+    Engine::get().stage().replace_all(maker);
+    Engine::get().stage().end_app();
+  });
+  t.stage().push(make_scene("CloseUp").scene, Transition::Fade, 0.5f);  // the hub runs on under it
+  t.step(40);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(built, 0);
+  EXPECT_FALSE(t.stage().ended());
+  EXPECT_EQ(t.stage().depth(), 2u);
+  EXPECT_EQ(t.stage().top()->class_name(), "CloseUp");
+
+  // The top scene's own change builds its scene once, when it is taken.
+  EXPECT_TRUE(t.stage().will_change());
+  t.stage().replace_all(maker, Transition::Fade, 0.5f);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(t.stage().depth(), 1u);
+  EXPECT_EQ(t.stage().top()->class_name(), "Title");
+}
+
 TEST_F(EngineTest, ObserversSeeEveryChangeWithTheNewTopScene) {
   std::vector<std::string> log;
   t.stage().add_observer([&](SceneOp op, Scene* s) {

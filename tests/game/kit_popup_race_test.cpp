@@ -88,3 +88,37 @@ TEST(HudPopups, CloseUpEndingUnderItsPopupFreesTheHub) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that leaves with its exit popup open is destroyed only when its transition ends; by
+// then the next scene's popup may hold PopupOpen, and the leaving HUD must not clear it.
+TEST(HudPopups, ALeavingHudDoesNotClearTheFlagTheNextScenesPopupHolds) {
+  Driver d;
+  Selected_Level = 9;
+  d.start("WakeUp_View");
+  d.advance(1.5);
+  Setting_Panel* old_hud = WKPV_STN.get();
+  ASSERT_NE(old_hud, nullptr);
+  d.press_back();
+  d.advance(1.0);
+  ASSERT_TRUE(old_hud->Exit_Open);
+  ASSERT_TRUE(PopupOpen);
+  d.stage().replace(Make_Scene("MainScreen"), eng::Transition::Fade, 1.0f);
+  Setting_Panel* title_hud = MS_STN.get();
+  ASSERT_NE(title_hud, nullptr);
+  EXPECT_FALSE(PopupOpen);  // a new HUD starts with no popup
+  d.advance(0.2);
+  title_hud->Open_Exit_Popup();  // as the back key would, on the scene that now shows
+  ASSERT_TRUE(title_hud->Exit_Open);
+  d.advance(1.5);  // the transition is over and the leaving scene is gone
+  EXPECT_EQ(WKPV_STN.get(), nullptr);
+  EXPECT_EQ(d.top_class(), "MainScreen");
+  EXPECT_TRUE(PopupOpen);
+  // The title's own popup still clears it when it closes.
+  title_hud->Close_Exit_Popup();
+  d.advance(1.0);
+  EXPECT_FALSE(PopupOpen);
+}
+
+}  // namespace
