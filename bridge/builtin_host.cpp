@@ -1,5 +1,7 @@
 #include "bridge/builtin_host.h"
 
+#include "bridge/parental_gate.h"
+
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 
@@ -49,7 +51,8 @@ host::Value BuiltinHost::handle(const std::string& method, const std::vector<hos
   if (method == "bannerHeight") return std::to_string(frames_on ? options_.banner_height : 0);
   if (method == "moreApps") {
     ads.more_apps++;
-    eng::log("host", "more games page");
+    // Through the engine's opener, so the page waits behind the parental gate.
+    if (eng::Engine::exists()) Open_More_Games_Page(eng::Engine::get());
     return {};
   }
   if (!frames_on) return {};
