@@ -22,10 +22,10 @@ constexpr const char* kWords[10] = {"zero", "one", "two", "three", "four",
 constexpr float kPanelW = 580.0f;
 constexpr float kPanelH = 1010.0f;
 constexpr float kTextW = 530.0f;  // widest a line of text may be
-constexpr float kKey = 120.0f;
-constexpr float kKeyGap = 18.0f;
+constexpr float kKey = 112.0f;
+constexpr float kKeyGap = 16.0f;
 constexpr float kFirstRowY = 70.0f;
-constexpr float kCancelY = -452.0f;
+constexpr float kCancelY = -440.0f;
 constexpr eng::Size kCancelSize{250.0f, 84.0f};
 
 constexpr eng::Color kInk{60, 48, 84};

@@ -49,6 +49,9 @@ Options:
   --ads off|frames     draw labelled frames where ads would show, or nothing (default off)
   --no-vsync           do not wait for the display between frames
   --renderer NAME      SDL render driver to use (software, opengl, opengles2, ...)
+  --parental-gate      ask a grown-up's question before any web page opens (the default
+                       with a window)
+  --no-parental-gate   open pages at once (the default headless; for testers)
 )";
 }
 
@@ -116,6 +119,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       }
     } else if (a == "--no-vsync") {
       o.vsync = false;
+    } else if (a == "--parental-gate") {
+      o.parental_gate = true;
+    } else if (a == "--no-parental-gate") {
+      o.parental_gate = false;
     } else if (a == "--renderer") {
       if (!value(o.render_driver)) return r;
     } else {

@@ -24,6 +24,8 @@ struct Options {
   bool ads_frames = false;    // --ads frames
   bool vsync = true;          // --no-vsync
   std::string render_driver;  // --renderer NAME
+  // --parental-gate / --no-parental-gate; unset = on in a window, off headless.
+  std::optional<bool> parental_gate;
 };
 
 struct ParsedOptions {

@@ -13,6 +13,8 @@
 #include "app/application.h"
 #include "app/scene_registry.h"
 #include "bridge/builtin_host.h"
+#include "bridge/parental_gate.h"
+#include "desktop/browser.h"
 #include "desktop/event_log.h"
 #include "desktop/script.h"
 #include "engine/backend/sdl/sdl_audio.h"
@@ -97,10 +99,11 @@ void add_ad_frames(eng::DrawList& list, const std::vector<BuiltinHost::Frame>& f
 }
 
 // Everything fed to the game passes here: into the engine's input queue and the recording.
+// Fingers and keys pass the parental gate, which hands the game what is not its own.
 class Feeder : public ScriptPlayer::Sink {
  public:
-  Feeder(eng::Engine& engine, std::function<void(const std::string&)> shoot)
-      : engine_(engine), shoot_(std::move(shoot)) {}
+  Feeder(eng::Engine& engine, ParentalGate& gate, std::function<void(const std::string&)> shoot)
+      : engine_(engine), gate_(gate), shoot_(std::move(shoot)) {}
 
   void record_to(const std::string& path, std::vector<std::string> header) {
     file_ = std::fopen(path.c_str(), "w");
@@ -110,22 +113,22 @@ class Feeder : public ScriptPlayer::Sink {
 
   void down(eng::Vec2 p) override {
     if (recorder_) recorder_->down(engine_.steps(), p);
-    engine_.input().touch_down(0, p);
+    gate_.touch_down(0, p);
     fed();
   }
   void move(eng::Vec2 p) override {
     if (recorder_) recorder_->move(engine_.steps(), p);
-    engine_.input().touch_move(0, p);
+    gate_.touch_move(0, p);
     fed();
   }
   void up(eng::Vec2 p) override {
     if (recorder_) recorder_->up(engine_.steps(), p);
-    engine_.input().touch_up(0, p);
+    gate_.touch_up(0, p);
     fed();
   }
   void back() override {
     if (recorder_) recorder_->back(engine_.steps());
-    engine_.input().key_released(eng::kKeyBack);
+    gate_.key_released(eng::kKeyBack);
     fed();
   }
   void shot(const std::string& file) override { shoot_(file); }
@@ -167,6 +170,7 @@ class Feeder : public ScriptPlayer::Sink {
   }
 
   eng::Engine& engine_;
+  ParentalGate& gate_;
   std::function<void(const std::string&)> shoot_;
   std::optional<ScriptRecorder> recorder_;
   std::FILE* file_ = nullptr;
@@ -297,12 +301,12 @@ BuiltinHost::Options host_options(const Options& o) {
 }
 
 // The header of a recording: the command line that replays it.
-std::vector<std::string> recording_header(const Options& o, std::uint32_t seed, eng::Size device) {
+std::vector<std::string> recording_header(const Options& o, std::uint32_t seed, eng::Size device, bool gate_on) {
   return {"tobrella recording",
           "replay: tobrella --headless --script THIS_FILE --seed " + std::to_string(seed) + " --device " +
               size_text(device) + (o.start.empty() ? "" : " --start " + o.start) +
               (o.online ? " --online" : "") + (o.level_order ? " --level-order " + *o.level_order : "") +
-              (o.ads_frames ? " --ads frames" : "")};
+              (o.ads_frames ? " --ads frames" : "") + (gate_on ? " --parental-gate" : "")};
 }
 
 // Replaces the first scene with --start's; false (and a message) if there is no such scene.
@@ -347,8 +351,9 @@ void handle(const eng::BackendEvent& e, Feeder& feeder, Application& app) {
 }
 
 // Headless: one step a frame, as fast as it goes; SDL still turns Ctrl-C into a quit event.
+// `held` stands in for a frame while the parental gate holds the game (it says whether it did).
 void run_headless(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Application& app,
-                  const bool& done) {
+                  const bool& done, const std::function<bool()>& held) {
   for (std::uint64_t n = 0;; ++n) {
     if ((n & 63) == 0)
       for (const auto& e : sdl.poll_events()) handle(e, feeder, app);
@@ -356,14 +361,14 @@ void run_headless(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, App
       for (const auto& e : sdl.wait_events(100)) handle(e, feeder, app);
       continue;
     }
-    engine.frame(eng::kStepSeconds);
+    if (!held()) engine.frame(eng::kStepSeconds);
     if (done || engine.stage().ended()) return;
   }
 }
 
 // A window: a frame per display refresh (or per step's worth of time without vsync).
 void run_window(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Application& app,
-                const bool& done) {
+                const bool& done, const std::function<bool()>& held) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   for (;;) {
@@ -380,7 +385,8 @@ void run_window(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Appli
       continue;
     }
     const auto now = Clock::now();
-    engine.frame(std::chrono::duration<double>(now - last).count());
+    // Time under the parental gate is not the game's: it stands still there.
+    if (!held()) engine.frame(std::chrono::duration<double>(now - last).count());
     last = now;
     if (done || engine.stage().ended()) return;
     engine.render();
@@ -426,9 +432,23 @@ int run(const Options& o) {
   BuiltinHost builtin(host_options(o));
   EventHost tapped_host(builtin, events);
   host::install(&tapped_host);
-  engine->set_overlay(
-      [&](eng::DrawList& list, eng::Backend& b) { add_ad_frames(list, builtin.frames(engine->time()), b); });
-  Feeder feeder(*engine, [&](const std::string& file) {
+
+  // Every page the game opens waits behind the parental gate. A headless run never starts a
+  // browser: it only says what it would have opened.
+  ParentalGate::Opener system_opener = open_in_browser;
+  if (o.headless)
+    system_opener = [](const std::string& address) {
+      eng::log("url", "headless run: %s not opened", address.c_str());
+      return true;
+    };
+  auto gate = std::make_unique<ParentalGate>(*engine, system_opener, seed, o.parental_gate.value_or(!o.headless));
+  engine->url().open_impl = [g = gate.get()](const std::string& address) { return g->request(address); };
+
+  engine->set_overlay([&](eng::DrawList& list, eng::Backend& b) {
+    add_ad_frames(list, builtin.frames(engine->time()), b);
+    gate->draw(list);
+  });
+  Feeder feeder(*engine, *gate, [&](const std::string& file) {
     engine->render();
     if (!sdl.screenshot(file)) std::fprintf(stderr, "tobrella: screenshot \"%s\" failed\n", file.c_str());
   });
@@ -436,19 +456,52 @@ int run(const Options& o) {
   // Before each step: the script's inputs for it. After a quit (or the end of a headless
   // script) the inputs already queued still get their step, then the program stops.
   bool done = false;
-  engine->set_before_step([&]() -> bool {
-    if (done) return false;
+  // False once the script (or the player) says stop.
+  auto script_tick = [&]() -> bool {
     if (player && !feeder.quit_requested()) player->before_step(feeder);
     const bool script_over = player && player->finished() && o.headless;
-    if (feeder.quit_requested() || script_over) {
+    return !(feeder.quit_requested() || script_over);
+  };
+  // The script's tick for the coming step was already played under the gate (the gate closed
+  // in it): a recording's inputs then land on the same steps as they did live.
+  bool ticked = false;
+  bool last_step = false;  // the script ended as the gate closed, with inputs queued for the game
+  engine->set_before_step([&]() -> bool {
+    if (last_step) {
+      last_step = false;
       done = true;
-      const bool last_step = feeder.pending();
       feeder.stepped();
-      return last_step;
+      return true;
+    }
+    if (done) return false;
+    // The gate opened during this frame: no more steps until it closes.
+    if (gate->holds_game()) return false;
+    if (ticked) {
+      ticked = false;
+    } else if (!script_tick()) {
+      done = true;
+      const bool queued = feeder.pending();
+      feeder.stepped();
+      return queued;
     }
     feeder.stepped();
     return true;
   });
+  // Under the gate the game stands still: the script still plays (the gate takes its taps), no
+  // step runs, so the game's timers and actions keep their time.
+  auto held = [&]() -> bool {
+    if (!gate->holds_game() || done) return false;
+    if (!script_tick()) {
+      if (!gate->holds_game() && feeder.pending()) {
+        last_step = true;
+        return false;
+      }
+      done = true;
+      return true;
+    }
+    if (!gate->holds_game()) ticked = true;
+    return true;
+  };
 
   // ---- start-up, as the host does it ----
   Application& app = Application::host_start();
@@ -459,7 +512,7 @@ int run(const Options& o) {
   } else if (!start_scene(*engine, o.start)) {
     exit_code = 2;
   } else if (!o.record.empty()) {
-    feeder.record_to(o.record, recording_header(o, seed, device));
+    feeder.record_to(o.record, recording_header(o, seed, device, gate->enabled()));
     if (!feeder.recording_ok()) {
       std::fprintf(stderr, "tobrella: cannot write recording \"%s\"\n", o.record.c_str());
       exit_code = 2;
@@ -467,15 +520,17 @@ int run(const Options& o) {
   }
   if (exit_code == 0) {
     if (o.headless) {
-      run_headless(*engine, sdl, feeder, app, done);
+      run_headless(*engine, sdl, feeder, app, done, held);
     } else {
-      run_window(*engine, sdl, feeder, app, done);
+      run_window(*engine, sdl, feeder, app, done, held);
     }
   }
 
   feeder.finish();
   host::install(nullptr);
   Application::host_shutdown();
+  engine->url().open_impl = nullptr;
+  gate.reset();
   engine.reset();
   eng::remove_log_sink(sink);
   events.close();
