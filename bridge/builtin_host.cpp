@@ -1,7 +1,6 @@
 #include "bridge/builtin_host.h"
 
 #include "bridge/parental_gate.h"
-
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 

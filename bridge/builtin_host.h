@@ -1,8 +1,8 @@
 #pragma once
 // The host the desktop program plays with. Screen names and vibration go to the log; the level
 // order and connectivity come from the program's options; the more-games call opens the page set
-// in More_Games_URL through the engine's opener (and so behind the parental gate). Ads are either off (the host says no
-// icon ad is loaded and the banner is 0 high) or drawn as labelled frames: every request is
+// in More_Games_URL through the engine's opener (and so behind the parental gate). Ads are either off (the
+// host says no icon ad is loaded and the banner is 0 high) or drawn as labelled frames: every request is
 // written into `ads`, which the program reads each frame to draw where the ad would be.
 #include <string>
 #include <vector>

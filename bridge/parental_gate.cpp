@@ -15,7 +15,7 @@ constexpr const char* kTag = "gate";
 constexpr const char* kTextFont = "MyriadPro-Regular.otf";
 constexpr const char* kDigitFont = "DC_Number_Text_Bold.ttf";
 
-constexpr const char* kWords[10] = {"zero", "one", "two", "three", "four",
+constexpr const char* kWords[10] = {"zero", "one", "two",   "three", "four",
                                     "five", "six", "seven", "eight", "nine"};
 
 // Layout, in undistorted units around the screen's centre (a 640 x 1136 box fits every screen).
@@ -46,7 +46,8 @@ class Box : public eng::Node {
   void set_fill(eng::Color c) { fill_ = c; }
   const char* kind() const override { return "GateBox"; }
 
-  void draw_self(eng::DrawList& out, const eng::Affine& world, std::uint8_t opacity, eng::Color) const override {
+  void draw_self(eng::DrawList& out, const eng::Affine& world, std::uint8_t opacity,
+                 eng::Color) const override {
     const eng::Size s = content_size();
     const eng::Vec2 corners[4] = {{0, 0}, {s.w, 0}, {s.w, s.h}, {0, s.h}};
     const auto a = static_cast<std::uint8_t>(alpha_ * opacity / 255);
@@ -64,8 +65,8 @@ class Box : public eng::Node {
 };
 
 // A label no wider than `max_w`: long text is drawn smaller instead of running off the panel.
-eng::Label* add_text(eng::Node& parent, const std::string& text, const char* font, float size, eng::Color fill,
-                     eng::Vec2 at, float max_w) {
+eng::Label* add_text(eng::Node& parent, const std::string& text, const char* font, float size,
+                     eng::Color fill, eng::Vec2 at, float max_w) {
   auto label = eng::Label::make(text, font, size);
   label->set_fill(fill);
   label->set_position(at);
@@ -183,7 +184,8 @@ void ParentalGate::build() {
     auto* key = root_->add(std::make_unique<Box>(eng::Size{kKey, kKey}, kKeyUp, 255));
     key->set_position(at);
     key_nodes_.push_back(key);
-    key_labels_.push_back(add_text(*key, " ", kDigitFont, 64.0f, eng::kWhite, {kKey * 0.5f, kKey * 0.5f}, kKey));
+    key_labels_.push_back(
+        add_text(*key, " ", kDigitFont, 64.0f, eng::kWhite, {kKey * 0.5f, kKey * 0.5f}, kKey));
   }
   auto* cancel = root_->add(std::make_unique<Box>(kCancelSize, kCancelUp, 255));
   cancel->set_position(0, kCancelY);

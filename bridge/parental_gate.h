@@ -1,7 +1,7 @@
 #pragma once
 // The parental gate. Anything that leaves the game (the more-games page, the privacy page) waits
 // behind a question that a reading grown-up answers at once and a child who cannot read yet does
-// not get past by tapping: "Tap the numbers in this order: seven, two, five, nine", written in
+// not get past by tapping: "Tap the numbers in this order: seven, two, five, nine, one", written in
 // words, over a keypad of shuffled digits. A cancel button (or the back key) closes it; three
 // wrong answers close it too. Every showing asks a fresh question, and so does every wrong answer.
 //
@@ -42,7 +42,7 @@ class ParentalGate {
   // Opens a page for real (the desktop's browser, the page's window.open, a test's recorder).
   using Opener = std::function<bool(const std::string& address)>;
 
-  static constexpr int kDigits = 4;        // numbers asked for
+  static constexpr int kDigits = 5;        // numbers asked for
   static constexpr int kWrongAllowed = 3;  // the third wrong answer closes the gate
 
   ParentalGate(eng::Engine& engine, Opener open, std::uint32_t seed, bool enabled = true);
@@ -79,7 +79,7 @@ class ParentalGate {
   };
   std::vector<Key> keys() const;
   const std::vector<int>& question() const { return question_; }
-  // The words of the question ("seven, two, five, nine").
+  // The words of the question ("seven, two, five, nine, one").
   std::string question_words() const;
   int wrong_answers() const { return wrong_; }
   const std::string& address() const { return address_; }
@@ -114,7 +114,7 @@ class ParentalGate {
   std::vector<int> layout_;  // digit on each keypad cell
   int wrong_ = 0;
 
-  std::set<int> game_touches_;       // touches the game got the start of
+  std::set<int> game_touches_;         // touches the game got the start of
   std::map<int, Press> gate_touches_;  // touches that began on the gate
 
   std::unique_ptr<eng::Node> root_;

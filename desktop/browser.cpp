@@ -59,7 +59,8 @@ bool open_in_browser(const std::string& address) {
   const int rc = ::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) {
-    eng::log("url", "cannot open %s: %s failed to start (%s)", address.c_str(), cmd[0].c_str(), std::strerror(rc));
+    eng::log("url", "cannot open %s: %s failed to start (%s)", address.c_str(), cmd[0].c_str(),
+             std::strerror(rc));
     return false;
   }
   eng::log("url", "opening %s with %s", address.c_str(), cmd[0].c_str());

@@ -102,6 +102,17 @@ class Monkey {
 
   Rng& rng() { return rng_; }
 
+  // Where the fingers go: the engine's input by default; a host layer in front of the game (the
+  // parental gate) can take them instead.
+  struct Feed {
+    std::function<void(int, eng::Vec2)> down, move, up;
+    std::function<void(int)> cancel;
+    std::function<void(int)> key;
+  };
+  void set_feed(Feed f) { feed_ = std::move(f); }
+  // More places worth aiming at, beside the scene's visible nodes (a host layer's buttons).
+  void set_extra_targets(std::function<std::vector<eng::Vec2>()> t) { extra_targets_ = std::move(t); }
+
   // Plays one event; returns its name (for reports). A short random pause follows most events,
   // so the next one often lands in a transition or on a popup that is still growing.
   std::string act(Driver& d, const Step& step) {
@@ -119,6 +130,8 @@ class Monkey {
   const Step* step_ = nullptr;
   bool alive_ = true;
   int next_id_ = 100000;  // far from the ids the driver's own taps use
+  Feed feed_;
+  std::function<std::vector<eng::Vec2>()> extra_targets_;
 
   bool one_step() {
     if (alive_ && !(*step_)()) alive_ = false;
@@ -139,6 +152,10 @@ class Monkey {
   }
   eng::Vec2 node_point() {
     std::vector<eng::Vec2> t = Visible_Targets(*d_);
+    if (extra_targets_) {
+      std::vector<eng::Vec2> more = extra_targets_();
+      t.insert(t.end(), more.begin(), more.end());
+    }
     if (t.empty()) return random_point();
     return jitter(one_of(t), 6.0f);
   }
@@ -166,9 +183,11 @@ class Monkey {
     }
   }
 
-  void down(int id, eng::Vec2 p) { input().touch_down(id, p); }
-  void move(int id, eng::Vec2 p) { input().touch_move(id, p); }
-  void up(int id, eng::Vec2 p) { input().touch_up(id, p); }
+  void down(int id, eng::Vec2 p) { feed_.down ? feed_.down(id, p) : input().touch_down(id, p); }
+  void move(int id, eng::Vec2 p) { feed_.move ? feed_.move(id, p) : input().touch_move(id, p); }
+  void up(int id, eng::Vec2 p) { feed_.up ? feed_.up(id, p) : input().touch_up(id, p); }
+  void cancel(int id) { feed_.cancel ? feed_.cancel(id) : input().touch_cancel(id); }
+  void back() { feed_.key ? feed_.key(eng::kKeyBack) : input().key_released(eng::kKeyBack); }
 
   void tap(eng::Vec2 p) {
     const int id = next_id_++;
@@ -197,7 +216,7 @@ class Monkey {
       }
     }
     if (cancel_at_end) {
-      input().touch_cancel(id);
+      cancel(id);
     } else {
       up(id, path.back());
     }
@@ -278,12 +297,12 @@ class Monkey {
       return "two fingers";
     }
     if (r < 86) {
-      input().key_released(eng::kKeyBack);
+      back();
       one_step();
       if (alive_ && rng_.chance(0.3)) {
         wait_steps(rng_.range(0, 40));
         if (alive_) {
-          input().key_released(eng::kKeyBack);
+          back();
           one_step();
         }
       }
@@ -296,7 +315,7 @@ class Monkey {
       if (!one_step()) return "cancel";
       wait_steps(rng_.range(0, 10));
       if (!alive_) return "cancel";
-      input().touch_cancel(id);
+      cancel(id);
       one_step();
       return "cancel";
     }
