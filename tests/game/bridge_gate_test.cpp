@@ -45,7 +45,8 @@ struct Gated {
 
   explicit Gated(bool gate_on = true, Driver::Options o = With_Addresses())
       : d(std::move(o)),
-        gate(d.engine(), [this](const std::string& a) { return opened.push_back(a), true; }, 7, gate_on) {
+        gate(
+            d.engine(), [this](const std::string& a) { return opened.push_back(a), true; }, 7, gate_on) {
     d.engine().url().open_impl = [this](const std::string& a) { return gate.request(a); };
     d.start("MainScreen");
   }
@@ -140,7 +141,8 @@ TEST(ParentalGate, CancelBackAndThreeWrongAnswersCloseItAndOpenNothing) {
   };
   const Case cases[] = {
       {"cancel button", [](Gated& g) { g.tap_key("cancel"); }, "parental gate cancelled; nothing opened"},
-      {"back key", [](Gated& g) { g.gate.key_released(eng::kKeyBack); }, "parental gate cancelled; nothing opened"},
+      {"back key", [](Gated& g) { g.gate.key_released(eng::kKeyBack); },
+       "parental gate cancelled; nothing opened"},
       {"three wrong answers",
        [](Gated& g) {
          for (int i = 0; i < 3; ++i) {
@@ -180,7 +182,7 @@ TEST(ParentalGate, AsksAFreshQuestionOverFreshlyShuffledKeysEachTime) {
     // Five different numbers, written out in words.
     const std::vector<int>& q = g.gate.question();
     EXPECT_EQ(std::set<int>(q.begin(), q.end()).size(), 5u);
-    static const char* kWords[] = {"zero", "one", "two", "three", "four",
+    static const char* kWords[] = {"zero", "one", "two",   "three", "four",
                                    "five", "six", "seven", "eight", "nine"};
     std::string words;
     for (int n : q) words += std::string(words.empty() ? "" : ", ") + kWords[n];
@@ -287,7 +289,8 @@ TEST(ParentalGate, WithoutAnAddressOrSwitchedOffNoGateShows) {
 }
 
 TEST(ParentalGate, FitsEveryScreenShapeWithSquareKeysAndTextInsideThePanel) {
-  const eng::Size shapes[] = {{640, 1136}, {1080, 2340}, {1536, 2048}, {1440, 3200}, {750, 1334}, {1200, 1600}};
+  const eng::Size shapes[] = {{640, 1136},  {1080, 2340}, {1536, 2048},
+                              {1440, 3200}, {750, 1334},  {1200, 1600}};
   for (eng::Size px : shapes) {
     SCOPED_TRACE(std::to_string(static_cast<int>(px.w)) + "x" + std::to_string(static_cast<int>(px.h)));
     Gated g(true, With_Addresses(px));
@@ -339,7 +342,8 @@ struct Trace {
   void take(const Driver& d) {
     const std::string at = std::to_string(d.steps()) + " ";
     for (; logs < d.logs().size(); ++logs)
-      if (d.logs()[logs].tag != "gate") lines.push_back(at + "log " + d.logs()[logs].tag + " " + d.logs()[logs].text);
+      if (d.logs()[logs].tag != "gate")
+        lines.push_back(at + "log " + d.logs()[logs].tag + " " + d.logs()[logs].text);
     const auto s = d.sounds();
     for (; sounds < s.size(); ++sounds) lines.push_back(at + "sound " + s[sounds]);
     const auto c = const_cast<Driver&>(d).host().methods();
@@ -375,8 +379,8 @@ TEST(ParentalGate, TheGameCarriesOnAfterTheGateExactlyAsIfItHadNeverShown) {
       soak::Monkey m(11);
       m.set_feed({[&](int id, eng::Vec2 p) { g.gate.touch_down(id, p); },
                   [&](int id, eng::Vec2 p) { g.gate.touch_move(id, p); },
-                  [&](int id, eng::Vec2 p) { g.gate.touch_up(id, p); }, [&](int id) { g.gate.touch_cancel(id); },
-                  [](int) {}});
+                  [&](int id, eng::Vec2 p) { g.gate.touch_up(id, p); },
+                  [&](int id) { g.gate.touch_cancel(id); }, [](int) {}});
       for (int i = 0; i < 40; ++i) {
         m.act(g.d, [&] {
           tick();
