@@ -301,7 +301,8 @@ BuiltinHost::Options host_options(const Options& o) {
 }
 
 // The header of a recording: the command line that replays it.
-std::vector<std::string> recording_header(const Options& o, std::uint32_t seed, eng::Size device, bool gate_on) {
+std::vector<std::string> recording_header(const Options& o, std::uint32_t seed, eng::Size device,
+                                          bool gate_on) {
   return {"tobrella recording",
           "replay: tobrella --headless --script THIS_FILE --seed " + std::to_string(seed) + " --device " +
               size_text(device) + (o.start.empty() ? "" : " --start " + o.start) +
@@ -367,8 +368,8 @@ void run_headless(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, App
 }
 
 // A window: a frame per display refresh (or per step's worth of time without vsync).
-void run_window(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Application& app,
-                const bool& done, const std::function<bool()>& held) {
+void run_window(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Application& app, const bool& done,
+                const std::function<bool()>& held) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   for (;;) {
@@ -441,7 +442,8 @@ int run(const Options& o) {
       eng::log("url", "headless run: %s not opened", address.c_str());
       return true;
     };
-  auto gate = std::make_unique<ParentalGate>(*engine, system_opener, seed, o.parental_gate.value_or(!o.headless));
+  auto gate =
+      std::make_unique<ParentalGate>(*engine, system_opener, seed, o.parental_gate.value_or(!o.headless));
   engine->url().open_impl = [g = gate.get()](const std::string& address) { return g->request(address); };
 
   engine->set_overlay([&](eng::DrawList& list, eng::Backend& b) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -334,3 +335,89 @@ TEST_F(Program, TheTitleScreenAndTheLevelMapMatchTheirGoldenPictures) {
 }
 
 }  // namespace
+
+// The title screen with a privacy address set, in a settings folder of its own for each run.
+class GatedProgram : public Program {
+ protected:
+  std::vector<std::string> title_options(const std::string& name, std::vector<std::string> extra) {
+    const fs::path settings = dir_ / (name + "_settings");
+    fs::create_directories(settings);
+    write(settings / "settings.txt", "Privacy_URL=https://example.org/privacy\n");
+    std::vector<std::string> o = {"--start", "MainScreen", "--settings", settings.string()};
+    o.insert(o.end(), extra.begin(), extra.end());
+    return o;
+  }
+  static std::vector<std::string> logs_of(const std::vector<std::string>& ev, const std::string& tag) {
+    std::vector<std::string> out;
+    for (const std::string& e : ev)
+      if (field(e, "kind") == "log" && field(e, "tag") == tag)
+        out.push_back(field(e, "step") + " " + field(e, "text"));
+    return out;
+  }
+};
+
+TEST_F(GatedProgram, HeadlessThePrivacyPageOpensAtOnceUnlessTheGateIsAskedFor) {
+  // The privacy button (590, 840), where the gate's cancel button would be (320, 128), then play.
+  const std::string script =
+      "wait 4\n"
+      "tap 590 840\n"
+      "wait 1\n"
+      "tap 320 128\n"
+      "wait 1   # the title's touches come back 1 s after the privacy tap, in game time\n"
+      "tap 150 80\n"
+      "wait 2.5\n";
+  {
+    SCOPED_TRACE("no gate headless");
+    const auto ev = play("plain", script, title_options("plain", {}));
+    EXPECT_TRUE(logs_of(ev, "gate").empty());
+    const auto url = logs_of(ev, "url");
+    ASSERT_EQ(url.size(), 1u);
+    EXPECT_NE(url[0].find("headless run: https://example.org/privacy not opened"), std::string::npos)
+        << url[0];
+    EXPECT_NE(std::find_if(ev.begin(), ev.end(),
+                           [](const std::string& e) { return field(e, "class") == "LevelScreen"; }),
+              ev.end());
+  }
+  {
+    SCOPED_TRACE("--parental-gate");
+    const auto ev = play("gated", script, title_options("gated", {"--parental-gate"}));
+    const auto gate = logs_of(ev, "gate");
+    ASSERT_EQ(gate.size(), 2u);
+    const std::string shown_at = gate[0].substr(0, gate[0].find(' '));
+    EXPECT_EQ(gate[0], shown_at + " parental gate shown before opening https://example.org/privacy");
+    // The game stood still under the gate: it closed at the very step it opened.
+    EXPECT_EQ(gate[1], shown_at + " parental gate cancelled; nothing opened");
+    EXPECT_TRUE(logs_of(ev, "url").empty());
+    // The cancel tap never reached the game; the play tap after it did.
+    int began = 0;
+    for (const std::string& e : ev) began += field(e, "kind") == "touch" && field(e, "phase") == "began";
+    EXPECT_EQ(began, 2);
+    EXPECT_NE(std::find_if(ev.begin(), ev.end(),
+                           [](const std::string& e) { return field(e, "class") == "LevelScreen"; }),
+              ev.end());
+  }
+}
+
+TEST_F(GatedProgram, ASessionThroughTheGateReplaysToTheSameEventsStepForStep) {
+  // Keys of the gate (a wrong answer), its cancel button, and the play button straight after.
+  const std::string rec = (dir_ / "gate.rec").string();
+  const auto first = play("original",
+                          "wait 4\n"
+                          "tap 590 840\n"
+                          "wait 0.6\n"
+                          "tap 192 638\n"
+                          "tap 320 510\n"
+                          "wait 0.3\n"
+                          "tap 448 382\n"
+                          "tap 320 254\n"
+                          "tap 192 510\n"
+                          "tap 320 128\n"
+                          "tap 150 80\n"
+                          "wait 2\n",
+                          title_options("original", {"--parental-gate", "--record", rec}));
+  ASSERT_EQ(logs_of(first, "gate").size(), 3u);  // shown, one wrong answer, cancelled
+  const std::string text = read(rec);
+  EXPECT_NE(text.find("--parental-gate"), std::string::npos) << "the replay line names the gate";
+  const auto replay = play("replay", text, title_options("replay", {"--parental-gate"}));
+  EXPECT_EQ(replay, first);
+}
