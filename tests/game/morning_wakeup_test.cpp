@@ -67,6 +67,31 @@ TEST_F(WakeUp, ChildPlaysByTheHintsToTheBathroom) {
                                       "Baby_Happy_2.mp3", "View_Done_Particle.mp3"}));
 }
 
+// Once awake the child looks out with open eyes: its eyelids show only in a blink, a quarter
+// of a second in every 3.25 s, never while it fades in.
+TEST_F(WakeUp, TheAwakeChildsEyesAreOpenButForItsBlinks) {
+  Play_To(3);
+  eng::Sprite* lids = view->Awake_Parts[2];
+  int shut = 0, steps = 0;
+  for (; steps < 60 * 13; ++steps) {  // four blinks
+    if (lids->visible() && lids->opacity() > 0) ++shut;
+    d.step();
+  }
+  EXPECT_GT(shut, 0);
+  EXPECT_LT(shut, steps / 10) << shut << " of " << steps << " steps with the eyes shut";
+  d.start("WakeUp_View");
+  view = d.find<WakeUp_View>();
+  ASSERT_NE(view, nullptr);
+  int seen_while_fading = 0;
+  ASSERT_NO_FATAL_FAILURE(Play_To(2));
+  d.tap(view->Sleeping_Child->world_box().center());
+  for (int i = 0; i < 60; ++i) {
+    d.step();
+    if (view->Awake_Parts[2]->visible() && view->Awake_Parts[2]->opacity() > 0) ++seen_while_fading;
+  }
+  EXPECT_EQ(seen_while_fading, 0);
+}
+
 TEST_F(WakeUp, AlarmRingsEveryFourTenthsUntilTheClockIsTapped) {
   Play_To(0);
   d.advance(2.0);
