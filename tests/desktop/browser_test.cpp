@@ -42,15 +42,16 @@ class Browser : public ::testing::Test {
   // A stand-in opener that writes each argument it got on a line of its own.
   void fake(const fs::path& folder, const std::string& name) {
     const fs::path p = folder / name;
-    std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir_ / "args.txt").string()
-                     << ".tmp\"\n/bin/mv \"" << (dir_ / "args.txt").string() << ".tmp\" \"" << (dir_ / "args.txt").string()
-                     << "\"\n";
+    std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                     << (dir_ / "args.txt").string() << ".tmp\"\n/bin/mv \"" << (dir_ / "args.txt").string()
+                     << ".tmp\" \"" << (dir_ / "args.txt").string() << "\"\n";
     ::chmod(p.c_str(), 0755);
   }
   // The arguments the fake got (waits a moment for it to run), or nothing.
   std::vector<std::string> args(double wait_s = 5.0) {
     const fs::path f = dir_ / "args.txt";
-    for (int i = 0; i < wait_s * 100 && !fs::exists(f); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < wait_s * 100 && !fs::exists(f); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::string> out;
     std::ifstream in(f);
     for (std::string l; std::getline(in, l);) out.push_back(l);
@@ -76,11 +77,9 @@ TEST_F(Browser, PrefersXdgOpenThenGioAndFindsOnlyWhatIsOnTheAbsolutePath) {
     std::vector<std::string> command;
   };
   const Case cases[] = {
-      {bin, {bin + "/xdg-open", a}},
-      {gio + ":" + bin, {bin + "/xdg-open", a}},  // xdg-open wherever it is, before gio
-      {gio, {gio + "/gio", "open", a}},
-      {"/nonexistent:" + bin, {bin + "/xdg-open", a}},
-      {"", {}},
+      {bin, {bin + "/xdg-open", a}},    {gio + ":" + bin, {bin + "/xdg-open", a}},  // xdg-open wherever it
+                                                                                    // is, before gio
+      {gio, {gio + "/gio", "open", a}}, {"/nonexistent:" + bin, {bin + "/xdg-open", a}}, {"", {}},
       {"relative/bin:.", {}},  // a relative PATH entry is never searched
   };
   for (const Case& c : cases) EXPECT_EQ(desktop::browser_command(a, c.path), c.command) << c.path;

@@ -399,7 +399,9 @@ TEST_F(GatedProgram, HeadlessThePrivacyPageOpensAtOnceUnlessTheGateIsAskedFor) {
 }
 
 TEST_F(GatedProgram, ASessionThroughTheGateReplaysToTheSameEventsStepForStep) {
-  // Keys of the gate (a wrong answer), its cancel button, and the play button straight after.
+  // Keys of the gate (a wrong answer), its cancel button, and the play button a while later (the
+  // replay plays all of the gate's taps in one go: the game's inputs after it still land on their
+  // own steps).
   const std::string rec = (dir_ / "gate.rec").string();
   const auto first = play("original",
                           "wait 4\n"
@@ -412,6 +414,7 @@ TEST_F(GatedProgram, ASessionThroughTheGateReplaysToTheSameEventsStepForStep) {
                           "tap 320 254\n"
                           "tap 192 510\n"
                           "tap 320 128\n"
+                          "wait 1.1\n"
                           "tap 150 80\n"
                           "wait 2\n",
                           title_options("original", {"--parental-gate", "--record", rec}));
