@@ -77,9 +77,12 @@ TEST_F(Browser, PrefersXdgOpenThenGioAndFindsOnlyWhatIsOnTheAbsolutePath) {
     std::vector<std::string> command;
   };
   const Case cases[] = {
-      {bin, {bin + "/xdg-open", a}},    {gio + ":" + bin, {bin + "/xdg-open", a}},  // xdg-open wherever it
-                                                                                    // is, before gio
-      {gio, {gio + "/gio", "open", a}}, {"/nonexistent:" + bin, {bin + "/xdg-open", a}}, {"", {}},
+      {bin, {bin + "/xdg-open", a}},
+      {gio + ":" + bin, {bin + "/xdg-open", a}},  // xdg-open wherever it
+                                                  // is, before gio
+      {gio, {gio + "/gio", "open", a}},
+      {"/nonexistent:" + bin, {bin + "/xdg-open", a}},
+      {"", {}},
       {"relative/bin:.", {}},  // a relative PATH entry is never searched
   };
   for (const Case& c : cases) EXPECT_EQ(desktop::browser_command(a, c.path), c.command) << c.path;
