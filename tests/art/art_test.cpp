@@ -24,6 +24,7 @@
 #include "levels/morning/Bathroom_View.h"
 #include "levels/morning/Bathzoom_View.h"
 #include "levels/morning/Toiletzoom_View.h"
+#include "levels/ready/DressUp_View.h"
 #include "levels/ready/Redy_View.h"
 #include "minigames/Dot_Connect.h"
 #include "minigames/FindTheDifferent.h"
@@ -219,6 +220,29 @@ TEST(ReadyArt, TheBagStandsOnTheTable) {
     if (Drawn_At(view->Ready_Table, {bag.min_x() + bag.size.w / 2, y})) top = y;
   ASSERT_GT(top, 0);
   EXPECT_NEAR(bag.min_y(), top, 8.0f);
+}
+
+// The child stands beside the open wardrobe: no thumbnail of the 25 is covered by him (his head,
+// hair and ears included).
+TEST(ReadyArt, TheChildLeavesEveryThumbnailInView) {
+  Driver d;
+  auto* view = Start<DressUp_View>(d, "DressUp_View");
+  ASSERT_NE(view, nullptr);
+  std::vector<const Sprite*> child{view->Char_Body};
+  for (eng::Node* n : view->Char_Body->children())
+    if (auto* s = dynamic_cast<const Sprite*>(n); s && s->has_picture()) child.push_back(s);
+  for (int c = 1; c <= 5; ++c)
+    for (int n = 1; n <= 5; ++n) {
+      int covered = 0;
+      for (Vec2 p : Drawn_Points(
+               view->Item_Thumbs[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(n - 1)], 2))
+        for (const Sprite* s : child)
+          if (Drawn_At(s, p)) {
+            ++covered;
+            break;
+          }
+      EXPECT_EQ(covered, 0) << "thumbnail " << n << " of category " << c;
+    }
 }
 
 // ---- cafeteria ------------------------------------------------------------------------------

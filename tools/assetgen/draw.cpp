@@ -1668,7 +1668,10 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
           }
           draw_body(cr, k, ex, neck_y, pose, W, H);
         }
-        draw_head(cr, k, ex, eyy, e.get("mouth", "smile"), e.get("face", "holes"), e.num("mouthy", 0.5));
+        // headr= draws a smaller head than the body's size would give (the neck stays put).
+        Kid head = k;
+        head.R = e.num("headr", k.R);
+        draw_head(cr, head, ex, eyy, e.get("mouth", "smile"), e.get("face", "holes"), e.num("mouthy", 0.5));
       }
     } else if (value == "eyewhites" || value == "pupils" || value == "eyelids") {
       double sep = e.num("sep", W * 0.3), r = e.num("r", H * 0.4);
