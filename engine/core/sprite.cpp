@@ -3,6 +3,7 @@
 #include "engine/backend/backend.h"
 #include "engine/core/draw.h"
 #include "engine/core/engine.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 namespace eng {
@@ -51,7 +52,7 @@ void Sprite::set_picture(const std::string& picture) {
         set_content_size(*size);
         return;
       }
-      log_once("engine", "unreadable picture \"" + picture + "\", drawing a placeholder");
+      log_once("engine", unusable_picture_text(picture, *path));
     } else {
       log_once("engine", "missing picture \"" + picture + "\", drawing a placeholder");
     }

@@ -79,4 +79,22 @@ std::optional<std::pair<int, int>> png_size(const std::string& path) {
   return std::make_pair(static_cast<int>(w), static_cast<int>(hgt));
 }
 
+bool within_picture_budget(std::uint64_t w, std::uint64_t h) {
+  return w > 0 && h > 0 && w <= kPicturePixelBudget && h <= kPicturePixelBudget / w;
+}
+
+bool png_over_budget(const std::string& path) {
+  auto size = png_size(path);
+  return size && !within_picture_budget(static_cast<std::uint64_t>(size->first),
+                                        static_cast<std::uint64_t>(size->second));
+}
+
+std::string unusable_picture_text(const std::string& name, const std::string& path) {
+  if (auto size = png_size(path); size && png_over_budget(path)) {
+    return "picture \"" + name + "\" claims " + std::to_string(size->first) + "x" +
+           std::to_string(size->second) + " pixels, more than 4096x4096; drawing a placeholder";
+  }
+  return "unreadable picture \"" + name + "\", drawing a placeholder";
+}
+
 }  // namespace eng

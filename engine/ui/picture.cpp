@@ -3,6 +3,7 @@
 #include "engine/backend/backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 namespace eng::ui {
@@ -13,7 +14,7 @@ PictureInfo look_up_picture(const std::string& name) {
     Engine& e = Engine::get();
     if (auto path = e.files().find(name)) {
       if (auto size = e.backend().picture_size(*path)) return {*size, false};
-      log_once("engine", "unreadable picture \"" + name + "\", drawing a placeholder");
+      log_once("engine", unusable_picture_text(name, *path));
     } else {
       log_once("engine", "missing picture \"" + name + "\", drawing a placeholder");
     }

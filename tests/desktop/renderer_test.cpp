@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -143,6 +144,36 @@ TEST_P(Renderer, PaintsColouredAndTexturedQuadsWithYUpAndAPlaceholderForMissingP
     for (float x = 402; x < 498; x += 2) magenta |= near(at(img, x, y), Rgb{255, 0, 255}, 40);
   EXPECT_TRUE(magenta);
   EXPECT_EQ(sdl_->missing_pictures(), 1u);
+}
+
+// A PNG of a few bytes whose header claims 20000 x 20000 pixels (1.6 GB to decode) is refused
+// before any decoding: the placeholder shows, with one log line saying why.
+TEST_P(Renderer, APictureOverThePixelBudgetIsNotDecoded) {
+  {
+    std::ofstream out(dir_ / "huge.png", std::ios::binary);
+    const unsigned char head[33] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                    13,   'I',  'H', 'D', 'R',  0,    0,    0x4e, 0x20, 0, 0,
+                                    0x4e, 0x20, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+    out.write(reinterpret_cast<const char*>(head), sizeof head);
+  }
+  std::vector<std::string> lines;
+  const int sink = eng::add_log_sink([&](const std::string&, const std::string& text) {
+    if (text.find("huge.png") != std::string::npos) lines.push_back(text);
+  });
+  DrawList l;
+  quad(l, "huge.png", 400, 10, 100, 100);
+  const eng::Image img = paint(l);
+  sdl_->present(l);  // drawn again: nothing more is said
+  eng::remove_log_sink(sink);
+  bool magenta = false;
+  for (float y = 12; y < 108; y += 2)
+    for (float x = 402; x < 498; x += 2) magenta |= near(at(img, x, y), Rgb{255, 0, 255}, 40);
+  EXPECT_TRUE(magenta);
+  EXPECT_EQ(sdl_->missing_pictures(), 1u);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("20000x20000"), std::string::npos) << lines[0];
+  EXPECT_FALSE(sdl_->picture_size((dir_ / "huge.png").string()));
+  EXPECT_FALSE(eng::load_png((dir_ / "huge.png").string()));
 }
 
 TEST_P(Renderer, AdditiveQuadsBrightenWhatIsBeneath) {

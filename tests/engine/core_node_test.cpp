@@ -6,6 +6,7 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 #include "tests/engine/test_engine.h"
+#include "tests/engine/ui_test_log.h"
 
 namespace eng {
 namespace {
@@ -18,6 +19,41 @@ std::vector<std::string> drawn_textures(const DrawList& list) {
     if (c.kind == DrawCmd::Kind::Triangles)
       for (std::uint32_t i = 0; i < c.count; i += 6) out.push_back(c.texture);
   return out;
+}
+
+// A picture whose header claims more than 4096 x 4096 pixels is never decoded: one log line, and
+// the placeholder in its place. Within the budget the header's size is used.
+TEST_F(PictureTest, PicturesOverThePixelBudgetShowThePlaceholderWithOneLogLine) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Square_Edge.png", 4096, 4096, false}, {"Thin_Edge.png", 16777216, 1, false},
+      {"One_Over.png", 4097, 4096, true},     {"Tiny_File_Huge_Claim.png", 60000, 60000, true},
+      {"Widest.png", 2147483647, 2, true},
+  };
+  test::LogRecorder log;
+  Layer* layer = t.run_layer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picture(c.name, c.w, c.h);
+    const std::size_t before = log.lines.size();
+    Sprite* s = layer->add(Sprite::make(c.name));
+    layer->add(Sprite::make(c.name));  // a second sprite of it says nothing more
+    EXPECT_EQ(s->picture_missing(), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(s->content_size(), Sprite::kPlaceholderSize);
+      ASSERT_EQ(log.lines.size(), before + 1);
+      EXPECT_NE(log.lines.back().find(std::to_string(c.w) + "x" + std::to_string(c.h)), std::string::npos)
+          << log.lines.back();
+      EXPECT_NE(log.lines.back().find("4096x4096"), std::string::npos) << log.lines.back();
+    } else {
+      EXPECT_EQ(s->content_size(), (Size{static_cast<float>(c.w), static_cast<float>(c.h)}));
+      EXPECT_EQ(log.lines.size(), before);
+    }
+  }
 }
 
 TEST_F(PictureTest, DrawOrderFollowsZThenArrivalAndNegativeZGoesBehindTheParent) {

@@ -14,7 +14,9 @@ std::optional<Size> HeadlessBackend::picture_size(const std::string& path) {
   auto it = size_cache_.find(path);
   if (it != size_cache_.end()) return it->second;
   std::optional<Size> size;
-  if (auto wh = png_size(path)) size = Size{static_cast<float>(wh->first), static_cast<float>(wh->second)};
+  // A picture too big to decode is not drawn at all: no size, as for an unreadable file.
+  if (auto wh = png_size(path); wh && !png_over_budget(path))
+    size = Size{static_cast<float>(wh->first), static_cast<float>(wh->second)};
   size_cache_.emplace(path, size);
   return size;
 }

@@ -207,7 +207,9 @@ struct SdlBackend::Impl {
     auto it = pictures.find(name);
     if (it == pictures.end()) {
       Picture p;
-      if (auto path = find_picture(name)) {
+      if (auto path = find_picture(name); path && png_over_budget(*path)) {
+        log_once("engine", unusable_picture_text(name, *path));
+      } else if (path) {
         sdl::SurfacePtr surf(IMG_Load(path->c_str()));
         if (surf) {
           p.opaque = is_opaque(surf.get());
@@ -1021,7 +1023,8 @@ std::optional<Size> SdlBackend::picture_size(const std::string& path) {
   if (it != impl_->picture_sizes.end()) return it->second;
   std::optional<Size> size;
   if (auto png = png_size(path)) {
-    size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
+    // Too big to decode: no size, as for an unreadable file (the sprite shows its placeholder).
+    if (!png_over_budget(path)) size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
   } else if (sdl::SurfacePtr s{IMG_Load(path.c_str())}) {
     size = Size{static_cast<float>(s->w), static_cast<float>(s->h)};
   }
@@ -1219,6 +1222,10 @@ std::size_t SdlBackend::missing_pictures() const { return impl_->missing; }
 // ---- images -------------------------------------------------------------------------------
 
 std::optional<Image> load_png(const std::string& path) {
+  if (png_over_budget(path)) {
+    log_once("engine", unusable_picture_text(path, path));
+    return std::nullopt;
+  }
   sdl::SurfacePtr s(IMG_Load(path.c_str()));
   if (!s) return std::nullopt;
   sdl::SurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
