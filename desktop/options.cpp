@@ -52,6 +52,8 @@ Options:
   --parental-gate      ask a grown-up's question before any web page opens (the default
                        with a window)
   --no-parental-gate   open pages at once (the default headless; for testers)
+  --shot-alpha         screenshots keep the frame's alpha, 0 where nothing covers the screen
+                       (for testers)
 )";
 }
 
@@ -123,6 +125,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       o.parental_gate = true;
     } else if (a == "--no-parental-gate") {
       o.parental_gate = false;
+    } else if (a == "--shot-alpha") {
+      o.shot_alpha = true;
     } else if (a == "--renderer") {
       if (!value(o.render_driver)) return r;
     } else {

@@ -23,6 +23,7 @@ struct Options {
   std::string start;          // --start CLASS
   bool ads_frames = false;    // --ads frames
   bool vsync = true;          // --no-vsync
+  bool shot_alpha = false;    // --shot-alpha
   std::string render_driver;  // --renderer NAME
   // --parental-gate / --no-parental-gate; unset = on in a window, off headless.
   std::optional<bool> parental_gate;

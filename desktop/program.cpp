@@ -238,6 +238,7 @@ std::unique_ptr<eng::SdlBackend> make_backend(const Options& o, EventLog& events
   bc.headless = o.headless;
   bc.device = o.device;
   bc.vsync = o.vsync;
+  bc.shots_keep_alpha = o.shot_alpha;
   bc.render_driver = o.render_driver;
   bc.title = Application::kViewName;
   std::unique_ptr<eng::Audio> device_audio;

@@ -41,8 +41,13 @@ int Level_Id(const std::string& text) {
 float Minus(float s, double d) { return static_cast<float>(static_cast<double>(s) - d); }
 float Plus(float s, double d) { return static_cast<float>(static_cast<double>(s) + d); }
 
+// The HUD lays out in the stretched screen space; its corner buttons take the scene's
+// compensation on themselves so that they stay round on any screen shape.
+eng::ActionPtr Corner_Scale_To(float t, float s) { return act::scale_to(t, s * Max_ScaleX, s * Max_ScaleY); }
+void Set_Corner_Scale(eng::Sprite* b, float s) { b->set_scale(s * Max_ScaleX, s * Max_ScaleY); }
+
 eng::ActionPtr Pulse() {
-  return act::forever(act::seq(act::scale_to(0.3f, Minus(Item_Scale, 0.1)), act::scale_to(0.3f, Item_Scale)));
+  return act::forever(act::seq(Corner_Scale_To(0.3f, Minus(Item_Scale, 0.1)), Corner_Scale_To(0.3f, Item_Scale)));
 }
 
 }  // namespace
@@ -64,35 +69,38 @@ bool Setting_Panel::init() {
 
   // 2. Layout from Direction (an unknown value falls back to the standard top-left row).
   // The HUD lays out its children in the plain stretched space, whose side edges are always at 0
-  // and 640: the scene's side gap (counted in its compensated units) would push the corner buttons
-  // off a wide screen (a tablet), so it is not added here. On screens as tall as the design or
-  // taller the side gap is 0 anyway.
-  const float gW = 0.0f;
+  // and 640; the scene's side gap is counted in its compensated units, so it is turned into
+  // stretched units here rather than added.
+  // Across, the buttons keep the distances they have in the scene (50 units from the edge, 100
+  // apart), so on a wide screen they line up with the scene's own edge buttons (the title's
+  // privacy and more-games column).
   const float gH = Max_Gap_HEIGHT;
+  const float sx = Max_ScaleX;
+  const float left = 50.0f * sx, right = 640.0f - 50.0f * sx;
   switch (Direction) {
     case 2:
-      Btn_Origin = {gW + 590.0f, gH + 940.0f};
-      Btn_Step = {-100.0f, 0.0f};
-      Next_Pos = {gW + 590.0f, gH + 840.0f};
+      Btn_Origin = {right, gH + 940.0f};
+      Btn_Step = {-100.0f * sx, 0.0f};
+      Next_Pos = {right, gH + 840.0f};
       Icon_Pos = {85.0f, 900.0f};
       break;
     case 3:
-      Btn_Origin = {50.0f - gW, gH + 940.0f};
+      Btn_Origin = {left, gH + 940.0f};
       Btn_Step = {0.0f, -100.0f};
-      Next_Pos = {450.0f + gW * 0.5f, gH + 940.0f};
+      Next_Pos = {480.0f - 30.0f * sx, gH + 940.0f};
       Icon_Pos = {565.0f, 900.0f};
       break;
     case 4:
-      Btn_Origin = {gW + 590.0f, gH + 940.0f};
+      Btn_Origin = {right, gH + 940.0f};
       Btn_Step = {0.0f, -100.0f};
-      Next_Pos = {gW + 490.0f, gH + 940.0f};
+      Next_Pos = {640.0f - 150.0f * sx, gH + 940.0f};
       Icon_Pos = {85.0f, 900.0f};
       break;
     default:
       if (Direction != 1) eng::log("Setting_Panel", "unknown HUD layout %d, using 1", Direction);
-      Btn_Origin = {50.0f - gW, gH + 940.0f};
-      Btn_Step = {100.0f, 0.0f};
-      Next_Pos = {450.0f + gW * 0.5f, gH + 940.0f};
+      Btn_Origin = {left, gH + 940.0f};
+      Btn_Step = {100.0f * sx, 0.0f};
+      Next_Pos = {480.0f - 30.0f * sx, gH + 940.0f};
       Icon_Pos = {565.0f, 900.0f};
       break;
   }
@@ -107,20 +115,20 @@ bool Setting_Panel::init() {
 
   // 3. Corner buttons and the icon frame.
   Settings_Btn = add(eng::Sprite::make("BT_SETTING.png"));
-  Settings_Btn->set_scale(Item_Scale);
+  Set_Corner_Scale(Settings_Btn, Item_Scale);
   Settings_Btn->set_position(Btn_Origin);
 
   Level_Btn = add(eng::Sprite::make("BT_Level.png"));
-  Level_Btn->set_scale(Item_Scale);
+  Set_Corner_Scale(Level_Btn, Item_Scale);
   Level_Btn->set_position(Btn_Origin + Btn_Step);
 
   Next_Btn = add(eng::Sprite::make("BT_NEXT.png"));
-  Next_Btn->set_scale(Item_Scale);
+  Set_Corner_Scale(Next_Btn, Item_Scale);
   Next_Btn->set_position(Next_Pos);
   Next_Btn->set_visible(false);
 
   Done_Btn = add(eng::Sprite::make("BT_Done.png"));
-  Done_Btn->set_scale(Item_Scale);
+  Set_Corner_Scale(Done_Btn, Item_Scale);
   Done_Btn->set_position(Btn_Origin + Btn_Step * 2.0f);
   Done_Btn->set_opacity(0);
 
@@ -529,6 +537,9 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
   auto bounce = [](float low, float high) {
     return act::seq(act::scale_to(0.15f, low), act::scale_to(0.15f, high));
   };
+  auto corner_bounce = [] {
+    return act::seq(Corner_Scale_To(0.15f, Minus(Item_Scale, 0.1)), Corner_Scale_To(0.15f, Item_Scale));
+  };
   auto corner = [&](eng::Sprite* b) { return Hit(b, hud) && !PopupOpen && b->visible() && Idle(b); };
   auto on_settings = [&](eng::Sprite* b) { return Hit(b, settings) && PopupOpen && b->visible() && Idle(b); };
   auto one_shot = [&](eng::Sprite* b) {
@@ -539,12 +550,11 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
   };
 
   if (corner(Level_Btn)) {
-    Level_Btn->run(
-        act::seq(bounce(Minus(Item_Scale, 0.1), Item_Scale), act::call([this] { Open_Exit_Popup(); })));
+    Level_Btn->run(act::seq(corner_bounce(), act::call([this] { Open_Exit_Popup(); })));
     Tap_Sound();
     Touch_Duration(0.3f);
   } else if (corner(Settings_Btn)) {
-    Settings_Btn->run(act::seq(bounce(Minus(Item_Scale, 0.1), Item_Scale), act::delay(0.33f)));
+    Settings_Btn->run(act::seq(corner_bounce(), act::delay(0.33f)));
     Open_Setting_Popup();
   } else if (on_settings(Home_Btn)) {
     Close_Setting_Popup();
@@ -600,7 +610,7 @@ void Setting_Panel::onTouchesBegan(const eng::Touch& touch) {
     Done_Btn->stop_all_actions();
     Done_Btn->set_tag(0);
     Icon_Hide();
-    Done_Btn->run(act::seq(bounce(Minus(Item_Scale, 0.1), Item_Scale), act::hide()));
+    Done_Btn->run(act::seq(corner_bounce(), act::hide()));
     Tap_Sound();
     schedule_once("Replace_LevelScreen", 2.0f, [this] { Replace_LevelScreen(); });
   } else if (on_complete(Complete_Replay)) {

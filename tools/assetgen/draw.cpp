@@ -85,6 +85,24 @@ struct Rng {
   double range(double a, double b) { return a + (b - a) * next(); }
 };
 
+// A background's margin beyond the 640 x 1136 scene (bleed=X,Y): X pixels more on the left and
+// on the right, Y more above and below, so taller and wider screens than the scene's still see
+// picture there. Positions keep counting from the lower-left corner of the scene's area.
+struct Bleed {
+  double x = 0, y = 0;
+};
+
+Bleed bleed_of(const Entry& e) {
+  auto v = nums(e.get("bleed"));
+  return v.size() == 2 ? Bleed{v[0], v[1]} : Bleed{};
+}
+
+// The first multiple of `step` from `from`, going back to `limit` or further (grid lines start
+// there so they run on into the margin).
+double first_line(double from, double step, double limit) {
+  return limit < from ? from - std::ceil((from - limit) / step) * step : from;
+}
+
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
   cairo_new_sub_path(cr);
@@ -411,7 +429,9 @@ void draw_room(cairo_t* cr, const Entry& e, double W, double H) {
   RGB wall = hex(e.get("wall"), hex("#fde9c9"));
   RGB floor = hex(e.get("floor"), hex("#d9a066"));
   double hz = H - e.num("horizon", H * 0.35);  // floor line, measured from the bottom
-  cairo_rectangle(cr, 0, 0, W, hz);
+  const Bleed b = bleed_of(e);
+  const double L = -b.x, R = W + b.x, T = -b.y, B = H + b.y;  // the whole canvas
+  cairo_rectangle(cr, L, T, R - L, hz - T);
   set(cr, wall);
   cairo_fill(cr);
   std::string wp = e.get("wallpattern");
@@ -419,68 +439,70 @@ void draw_room(cairo_t* cr, const Entry& e, double W, double H) {
     double t = e.num("tile", 64);
     set(cr, darker(wall, 0.08));
     cairo_set_line_width(cr, 3);
-    for (double x = 0; x <= W; x += t) {
-      cairo_move_to(cr, x, 0);
+    for (double x = first_line(0, t, L); x <= R; x += t) {
+      cairo_move_to(cr, x, T);
       cairo_line_to(cr, x, hz);
     }
-    for (double y = hz; y >= 0; y -= t) {
-      cairo_move_to(cr, 0, y);
-      cairo_line_to(cr, W, y);
+    for (double y = hz; y >= T; y -= t) {
+      cairo_move_to(cr, L, y);
+      cairo_line_to(cr, R, y);
     }
     cairo_stroke(cr);
   } else if (wp == "stripes") {
     set(cr, lighter(wall, 0.35));
-    for (double x = 0; x < W; x += 80) {
-      cairo_rectangle(cr, x, 0, 40, hz);
+    for (double x = first_line(0, 80, L); x < R; x += 80) {
+      cairo_rectangle(cr, x, T, 40, hz - T);
     }
     cairo_fill(cr);
   } else if (wp == "dots") {
     set(cr, lighter(wall, 0.4));
     Rng rng(e.name);
-    for (double y = 40; y < hz; y += 90)
-      for (double x = (static_cast<int>(y / 90) % 2) * 45 + 20; x < W; x += 90) {
+    for (double y = first_line(40, 90, T - 10); y < hz; y += 90)
+      for (double x = first_line((static_cast<int>(std::floor(y / 90)) & 1) * 45 + 20, 90, L - 10); x < R;
+           x += 90) {
         ellipse(cr, x, y, 10, 10);
         cairo_fill(cr);
       }
   } else if (wp == "stars") {
     Rng rng(e.name);
     for (int i = 0; i < 60; ++i) {
-      double y = rng.range(0, hz);  // draws y before x: keeps the stars where they always were
-      double x = rng.range(0, W);
+      double y = rng.range(T, hz);  // draws y before x: keeps the stars where they always were
+      double x = rng.range(L, R);
       ellipse(cr, x, y, 3, 3);
       set(cr, {1, 1, 0.8, rng.range(0.4, 0.9)});
       cairo_fill(cr);
     }
   }
   // Skirting board.
-  cairo_rectangle(cr, 0, hz - 18, W, 18);
+  cairo_rectangle(cr, L, hz - 18, R - L, 18);
   set(cr, darker(wall, 0.25));
   cairo_fill(cr);
-  cairo_rectangle(cr, 0, hz, W, H - hz);
+  cairo_rectangle(cr, L, hz, R - L, B - hz);
   set(cr, floor);
   cairo_fill(cr);
   std::string fp = e.get("floorpattern", "planks");
   set(cr, darker(floor, 0.12));
   cairo_set_line_width(cr, 3);
   if (fp == "planks") {
-    for (double y = hz + 50; y < H; y += 60) {
-      cairo_move_to(cr, 0, y);
-      cairo_line_to(cr, W, y);
+    for (double y = hz + 50; y < B; y += 60) {
+      cairo_move_to(cr, L, y);
+      cairo_line_to(cr, R, y);
     }
     cairo_stroke(cr);
   } else if (fp == "tiles") {
-    for (double x = 0; x <= W; x += 80) {
+    for (double x = first_line(0, 80, L); x <= R; x += 80) {
       cairo_move_to(cr, x, hz);
-      cairo_line_to(cr, x, H);
+      cairo_line_to(cr, x, B);
     }
-    for (double y = hz; y <= H; y += 80) {
-      cairo_move_to(cr, 0, y);
-      cairo_line_to(cr, W, y);
+    for (double y = hz; y <= B; y += 80) {
+      cairo_move_to(cr, L, y);
+      cairo_line_to(cr, R, y);
     }
     cairo_stroke(cr);
   } else if (fp == "check") {
-    for (double y = hz, row = 0; y < H; y += 70, ++row)
-      for (double x = (static_cast<int>(row) % 2) * 70; x < W; x += 140) cairo_rectangle(cr, x, y, 70, 70);
+    for (double y = hz, row = 0; y < B; y += 70, ++row)
+      for (double x = first_line((static_cast<int>(row) % 2) * 70, 140, L); x < R; x += 140)
+        cairo_rectangle(cr, x, y, 70, 70);
     cairo_fill(cr);
   }
   if (e.has("window")) {
@@ -522,10 +544,12 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
   auto sky = split(e.get("sky", "#7ec8f5,#d8f1ff"), ',');
   RGB s1 = hex(sky[0], hex("#7ec8f5")), s2 = hex(sky.size() > 1 ? sky[1] : sky[0], s1);
   double hz = H - e.num("horizon", H * 0.3);
+  const Bleed b = bleed_of(e);
+  const double L = -b.x, R = W + b.x, T = -b.y, B = H + b.y;  // the whole canvas
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, hz);
   cairo_pattern_add_color_stop_rgb(p, 0, s1.r, s1.g, s1.b);
   cairo_pattern_add_color_stop_rgb(p, 1, s2.r, s2.g, s2.b);
-  cairo_rectangle(cr, 0, 0, W, hz + 2);
+  cairo_rectangle(cr, L, T, R - L, hz + 2 - T);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
@@ -537,14 +561,14 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
       set(cr, lighter(g, 0.15));
       cairo_fill(cr);
     }
-    cairo_rectangle(cr, 0, hz, W, H - hz);
+    cairo_rectangle(cr, L, hz, R - L, B - hz);
     set(cr, g);
     cairo_fill(cr);
     // Grass tufts.
     Rng rng(e.name);
     set(cr, darker(g, 0.15));
     for (int i = 0; i < 40; ++i) {
-      double x = rng.range(0, W), y = rng.range(hz + 20, H);
+      double x = rng.range(L, R), y = rng.range(hz + 20, B);
       cairo_move_to(cr, x - 8, y);
       cairo_line_to(cr, x, y - 16);
       cairo_line_to(cr, x + 8, y);
@@ -555,13 +579,13 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
     auto r = nums(e.get("road"));  // y from bottom, height
     if (r.size() == 2) {
       double y = H - r[0] - r[1];
-      cairo_rectangle(cr, 0, y, W, r[1]);
+      cairo_rectangle(cr, L, y, R - L, r[1]);
       set(cr, hex("#6d6d72"));
       cairo_fill(cr);
       set(cr, hex("#ffffff"));
-      for (double x = 20; x < W; x += 120) cairo_rectangle(cr, x, y + r[1] / 2 - 6, 60, 12);
+      for (double x = first_line(20, 120, L); x < R; x += 120) cairo_rectangle(cr, x, y + r[1] / 2 - 6, 60, 12);
       cairo_fill(cr);
-      cairo_rectangle(cr, 0, y - 14, W, 14);
+      cairo_rectangle(cr, L, y - 14, R - L, 14);
       set(cr, hex("#c9c9c9"));
       cairo_fill(cr);
     }
@@ -579,8 +603,9 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
 }
 
 // A vertical road for the driving game: grass verges, two lanes, dashed middle line.
-void draw_road(cairo_t* cr, double W, double H) {
-  cairo_rectangle(cr, 0, 0, W, H);
+void draw_road(cairo_t* cr, const Entry& e, double W, double H) {
+  const Bleed b = bleed_of(e);
+  cairo_rectangle(cr, -b.x, -b.y, W + 2 * b.x, H + 2 * b.y);
   set(cr, hex("#7cc576"));
   cairo_fill(cr);
   double l = W * 0.17, r = W * 0.83;
@@ -1476,6 +1501,13 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
     if (parts.size() < 5) return;
     double x = std::atof(parts[0].c_str()), y = std::atof(parts[1].c_str());
     double w = std::atof(parts[2].c_str()), h = std::atof(parts[3].c_str());
+    // A block that reaches past an edge of the scene (a ground, a table top) runs on through the
+    // background's margin.
+    const Bleed b = bleed_of(e);
+    if (b.x > 0 && x < 0) w += x - (-b.x - 20), x = -b.x - 20;
+    if (b.x > 0 && x + w > W) w = W + b.x + 20 - x;
+    if (b.y > 0 && y < 0) h += y - (-b.y - 20), y = -b.y - 20;
+    if (b.y > 0 && y + h > H) h = H + b.y + 20 - y;
     RGB c = hex(parts[4]);
     double r = parts.size() > 5 ? std::atof(parts[5].c_str()) : std::min(w, h) * 0.15;
     rounded_rect(cr, x, flipY(y + h), w, h, r);
@@ -1518,7 +1550,7 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
     } else if (value == "outdoor") {
       draw_outdoor(cr, e, W, H);
     } else if (value == "road") {
-      draw_road(cr, W, H);
+      draw_road(cr, e, W, H);
     } else if (value == "button") {
       draw_button(cr, e, W, H);
     } else if (value == "panel") {
@@ -1888,9 +1920,13 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
 }  // namespace
 
 std::string make_picture(const Entry& e, const std::string& out_path) {
-  const double W = e.width, H = e.height;
+  // Recipes draw in the scene's area; a bleed margin lies around it.
+  const Bleed b = bleed_of(e);
+  const double W = e.width - 2 * b.x, H = e.height - 2 * b.y;
+  if (W <= 0 || H <= 0) return "bleed=" + e.get("bleed") + " leaves no picture";
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width, e.height);
   cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, b.x, b.y);
   cairo_push_group(cr);
   for (const auto& [k, v] : e.params) apply(cr, e, k, v, W, H);
   cairo_pattern_t* content = cairo_pop_group(cr);

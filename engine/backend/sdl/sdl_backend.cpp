@@ -51,6 +51,7 @@ std::optional<std::string> find_picture(const std::string& name) {
 struct SdlBackend::Impl {
   SdlBackendConfig config;
   bool headless = false;
+  bool shots_keep_alpha = false;
   bool events_inited = false;
   bool video_inited = false;
   bool image_inited = false;
@@ -527,6 +528,13 @@ struct SdlBackend::Impl {
     std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first);
     count -= count % 3;
     if (count == 0) return;
+    if (masks.empty()) {
+      // Fully faded out (a hidden popup shade): nothing to see. The software renderer would
+      // still mark the pixels as covered.
+      bool faded = true;
+      for (std::size_t i = 0; i < count && faded; ++i) faded = list.vertices[cmd.first + i].a == 0;
+      if (faded) return;
+    }
     last_picture = nullptr;
     SDL_Texture* t = picture(cmd.texture);
     SDL_BlendMode blend = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -932,6 +940,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   Impl& im = *b->impl_;
   im.headless = config.headless;
+  im.shots_keep_alpha = config.shots_keep_alpha;
 
   // Choosing a driver by hand turns SDL's command batching off unless asked for.
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -1111,8 +1120,9 @@ bool SdlBackend::screenshot(const std::string& png_path) {
   }
   // Screens have no transparency; a PNG of the frame should not either.
   auto* px = static_cast<Uint32*>(shot->pixels);
-  for (int y = 0; y < shot->h; ++y)
-    for (int x = 0; x < shot->w; ++x) px[y * (shot->pitch / 4) + x] |= 0xFF000000u;
+  if (!im.shots_keep_alpha)
+    for (int y = 0; y < shot->h; ++y)
+      for (int x = 0; x < shot->w; ++x) px[y * (shot->pitch / 4) + x] |= 0xFF000000u;
   std::error_code ec;
   auto parent = std::filesystem::path(png_path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);

@@ -32,6 +32,9 @@ struct SdlBackendConfig {
   std::unique_ptr<Audio> audio;
   // Design units of the picture (the engine's design resolution).
   Size design{640.0f, 1136.0f};
+  // Screenshots keep the frame's alpha: 0 where nothing was drawn, below 255 where only
+  // see-through pictures were (testers checking that the picture covers the whole screen).
+  bool shots_keep_alpha = false;
 };
 
 class SdlBackend : public Backend {
