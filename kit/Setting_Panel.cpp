@@ -47,7 +47,8 @@ eng::ActionPtr Corner_Scale_To(float t, float s) { return act::scale_to(t, s * M
 void Set_Corner_Scale(eng::Sprite* b, float s) { b->set_scale(s * Max_ScaleX, s * Max_ScaleY); }
 
 eng::ActionPtr Pulse() {
-  return act::forever(act::seq(Corner_Scale_To(0.3f, Minus(Item_Scale, 0.1)), Corner_Scale_To(0.3f, Item_Scale)));
+  return act::forever(
+      act::seq(Corner_Scale_To(0.3f, Minus(Item_Scale, 0.1)), Corner_Scale_To(0.3f, Item_Scale)));
 }
 
 }  // namespace

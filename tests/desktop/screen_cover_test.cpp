@@ -108,10 +108,11 @@ TEST_P(ScreenCover, NoPartOfTheScreenIsLeftUncovered) {
     std::ofstream(script) << "wait 4\nshot " << first.string() << "\nback\nwait 1.5\nshot " << popup.string()
                           << "\nquit\n";
     std::string err;
-    ASSERT_EQ(run({"--headless", "--seed", "3", "--offline", "--shot-alpha", "--device",
-                   std::to_string(s.w) + "x" + std::to_string(s.h), "--start", scene, "--script", script.string()},
-                  dir_, &err),
-              0)
+    ASSERT_EQ(
+        run({"--headless", "--seed", "3", "--offline", "--shot-alpha", "--device",
+             std::to_string(s.w) + "x" + std::to_string(s.h), "--start", scene, "--script", script.string()},
+            dir_, &err),
+        0)
         << err;
     for (const fs::path& shot : {first, popup}) {
       auto im = eng::load_png(shot.string());
@@ -127,13 +128,14 @@ TEST_P(ScreenCover, NoPartOfTheScreenIsLeftUncovered) {
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, ScreenCover,
                          ::testing::Values("Loading_Screen", "MainScreen", "LevelScreen", "WakeUp_View",
-                                           "Bathroom_View", "Toiletzoom_View", "Washzoom_View", "Bathzoom_View",
-                                           "BreakFast_View", "Omlet_View", "Tost_Making_View", "Sandwich_View",
-                                           "Coldrink_View", "Redy_View", "DressUp_View", "BagPacking_View",
-                                           "Bus_Outside_View", "Bus_Inside_View", "BusDriving_View",
-                                           "School_View", "ClassRoom_View", "Cafeteria", "Juice_View",
-                                           "Decoration_View", "Sleeping_View", "Minigame_LevelScreen",
-                                           "Popit_View", "Dot_Connect", "MatchPuzzle_View", "FindTheDifferent",
+                                           "Bathroom_View", "Toiletzoom_View", "Washzoom_View",
+                                           "Bathzoom_View", "BreakFast_View", "Omlet_View",
+                                           "Tost_Making_View", "Sandwich_View", "Coldrink_View", "Redy_View",
+                                           "DressUp_View", "BagPacking_View", "Bus_Outside_View",
+                                           "Bus_Inside_View", "BusDriving_View", "School_View",
+                                           "ClassRoom_View", "Cafeteria", "Juice_View", "Decoration_View",
+                                           "Sleeping_View", "Minigame_LevelScreen", "Popit_View",
+                                           "Dot_Connect", "MatchPuzzle_View", "FindTheDifferent",
                                            "PaintSelection_View", "PaintView", "FoodCollect_View"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 

@@ -583,7 +583,8 @@ void draw_outdoor(cairo_t* cr, const Entry& e, double W, double H) {
       set(cr, hex("#6d6d72"));
       cairo_fill(cr);
       set(cr, hex("#ffffff"));
-      for (double x = first_line(20, 120, L); x < R; x += 120) cairo_rectangle(cr, x, y + r[1] / 2 - 6, 60, 12);
+      for (double x = first_line(20, 120, L); x < R; x += 120)
+        cairo_rectangle(cr, x, y + r[1] / 2 - 6, 60, 12);
       cairo_fill(cr);
       cairo_rectangle(cr, L, y - 14, R - L, 14);
       set(cr, hex("#c9c9c9"));
