@@ -1,17 +1,25 @@
-// Frame benchmark: every registered scene played headless, its per-step update and draw cost
-// through the SDL software renderer next to a raw SDL_RenderGeometry batch of the same quads.
-// Reports; asserts nothing.
+// Frame benchmark: every registered scene played in one process, one after the other, each
+// brought in by the game's usual half-second fade, as a full play through every level and
+// minigame would. Per scene it reports the whole frame (a 1/60 s step, building the draw list
+// and painting it): the first frame (the one that builds the scene and starts its transition),
+// the worst frame after it, p95 and median, the engine's own update cost, the draw next to a raw
+// SDL_RenderGeometry batch of the same quads, and memory; then a stretch of painting on the
+// colouring page, and a table of the figures beside their goals. Reports; asserts nothing.
 //
-//   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl]
+//   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M]
 //
-// --gl paints through OpenGL on SDL's offscreen video driver instead (no display needed either),
-// which is what a window on a desktop uses.
+// Paints through the SDL software renderer on an offscreen surface; --gl paints through OpenGL
+// on SDL's offscreen video driver instead (no display needed either), as a desktop window does.
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +34,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/stage.h"
 #include "engine/platform/log.h"
+#include "minigames/PaintView.h"
 
 namespace {
 
@@ -36,19 +45,131 @@ double ms_since(Clock::time_point t) {
 }
 
 struct Stats {
-  double median = 0, worst = 0;
+  double median = 0, p95 = 0, worst = 0;
 };
 Stats stats(std::vector<double> v) {
   if (v.empty()) return {};
   std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v.back()};
+  const std::size_t p95 = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(0.95 * v.size())) - 1);
+  return {v[v.size() / 2], v[p95], v.back()};
 }
 
-long peak_kb() {
+double peak_mb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
+
+double resident_mb() {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(f >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes of heap in use, big blocks that malloc maps on their own included.
+double heap_bytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+PaintView* paint_view(eng::Engine& engine) {
+  eng::Scene* top = engine.stage().top();
+  if (!top) return nullptr;
+  for (eng::Node* n : top->children())
+    if (auto* p = dynamic_cast<PaintView*>(n)) return p;
+  return nullptr;
+}
+
+struct SceneRow {
+  std::string name;
+  std::size_t quads = 0;
+  Stats frame, update, draw, raw;
+  double first = 0, worst_after_first = 0;
+  double resident = 0, peak = 0;
+};
+
+struct PaintResult {
+  bool ran = false;
+  double warm_minutes = 0, minutes = 0;
+  double heap_growth_mb = 0;  // over `minutes` after the warm-up
+  double step_ms = 0;         // median step while painting (stamping included)
+  double draw_ms = 0, raw_ms = 0;
+};
+
+// A child painting for a long time: the finger goes back and forth over the page with the
+// brush, lifted and put down again every few seconds.
+PaintResult paint_for(eng::Engine& engine, eng::SdlBackend& sdl, double warm_minutes, double minutes) {
+  PaintResult r;
+  Reset_Globals();
+  engine.stage().replace(Make_Scene("PaintView"), eng::Transition::Fade, 0.5f);
+  for (int i = 0; i < 120; ++i) {
+    engine.frame(eng::kStepSeconds);
+    engine.render();
+  }
+  PaintView* view = paint_view(engine);
+  if (!view) return r;
+  view->Tool_Category = PaintView::kBrush;
+  view->Tool_Mode = PaintView::kBrush;
+  view->Colour_Index = 3;
+  r.ran = true;
+  r.warm_minutes = warm_minutes;
+  r.minutes = minutes;
+  const eng::Rect page{150.0f, 330.0f, 340.0f, 520.0f};
+  eng::Vec2 at{180.0f, 400.0f};
+  eng::Vec2 dir{std::cos(0.6f), std::sin(0.6f)};
+  const long warm = std::lround(warm_minutes * 3600.0);
+  const long total = warm + std::lround(minutes * 3600.0);
+  std::vector<double> steps, draws, raws;
+  double heap_start = 0;
+  bool down = false;
+  for (long i = 0; i < total; ++i) {
+    if (i == warm) heap_start = heap_bytes();
+    if (i % 300 == 0) {  // lifted and put down again every five seconds
+      if (down) engine.input().touch_up(0, at);
+      engine.frame(eng::kStepSeconds);
+      engine.input().touch_down(0, at);
+      down = true;
+    }
+    at = at + dir * 12.0f;
+    if (at.x < page.min_x() || at.x > page.max_x()) {
+      dir.x = -dir.x;
+      at.x = std::clamp(at.x, page.min_x(), page.max_x());
+    }
+    if (at.y < page.min_y() || at.y > page.max_y()) {
+      dir.y = -dir.y;
+      at.y = std::clamp(at.y, page.min_y(), page.max_y());
+    }
+    engine.input().touch_move(0, at);
+    auto t = Clock::now();
+    engine.frame(eng::kStepSeconds);
+    if (i >= warm) steps.push_back(ms_since(t));
+    // Every frame is drawn during the first minute, then one in thirty (the heap is what counts).
+    if (i < 3600 || i % 30 == 0) {
+      t = Clock::now();
+      engine.render();
+      sdl.finish();
+      const double d = ms_since(t);
+      if (i >= 600 && i < 3600) {
+        draws.push_back(d);
+        sdl.prepare_raw(engine.last_draw_list());
+        t = Clock::now();
+        sdl.paint_raw();
+        sdl.finish();
+        raws.push_back(ms_since(t));
+      }
+    }
+  }
+  if (down) engine.input().touch_up(0, at);
+  engine.frame(eng::kStepSeconds);
+  r.heap_growth_mb = (heap_bytes() - heap_start) / (1024.0 * 1024.0);
+  r.step_ms = stats(steps).median;
+  r.draw_ms = stats(draws).median;
+  r.raw_ms = stats(raws).median;
+  return r;
+}
+
+const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 }  // namespace
 
@@ -57,19 +178,24 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;
   eng::Size device{640, 1136};
   bool gl = false;
+  double paint_minutes = 10.0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
-      steps = std::max(1, std::atoi(argv[++i]));
+      steps = std::max(2, std::atoi(argv[++i]));
     } else if (a == "--scene" && i + 1 < argc) {
       only.emplace_back(argv[++i]);
     } else if (a == "--gl") {
       gl = true;
+    } else if (a == "--paint-minutes" && i + 1 < argc) {
+      paint_minutes = std::max(0.0, std::atof(argv[++i]));
     } else if (a == "--device" && i + 1 < argc) {
       int w = 0, h = 0;
       if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 15 && h > 15) device = {float(w), float(h)};
     } else {
-      std::fprintf(stderr, "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl]\n");
+      std::fprintf(stderr,
+                   "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
+                   "[--paint-minutes M]\n");
       return 2;
     }
   }
@@ -102,59 +228,137 @@ int main(int argc, char** argv) {
   host::install(&host);
   Application::host_start().launch();
   engine->render();
+  sdl->finish();
   const double first_frame = ms_since(boot);
 
-  std::printf("frame benchmark: %d steps a scene, %gx%g, renderer %s, assets %s\n", steps,
+  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t set;
+  const int usable = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(cpus);
+  std::printf("frame benchmark: %d steps a scene, %gx%g, renderer %s, %d of %ld cores, assets %s\n", steps,
               static_cast<double>(device.w), static_cast<double>(device.h), sdl->renderer_name().c_str(),
+              usable, cpus,
               ec.resource_paths.empty() ? "(none: placeholders)" : ec.resource_paths.front().c_str());
   std::printf(
-      "times in ms per step: update = one 1/60 s step; draw = building the draw list and painting it;\n"
-      "raw = one SDL_RenderGeometry call per texture run of the same quads, converted beforehand, all\n"
-      "alpha-blended (draw copies opaque pictures instead of blending them)\n\n");
-  std::printf("%-22s %6s %8s %8s %8s %8s %8s %8s %7s  %s\n", "scene", "quads", "upd med", "upd max",
-              "draw med", "draw max", "raw med", "raw max", "ratio", "top at end");
+      "frame = one 1/60 s step + building the draw list + painting it, in ms. 1st = the frame that\n"
+      "builds the scene and starts the half-second fade that brings it; worst = the worst frame after\n"
+      "it. upd = the step alone. draw/raw = the median draw next to one SDL_RenderGeometry call per\n"
+      "texture run of the same quads (converted beforehand, all alpha-blended). RSS = resident\n"
+      "memory after the scene, peak = the process's peak so far, in MB.\n\n");
+  std::printf("%-22s %5s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s\n", "scene", "quads", "1st", "worst",
+              "p95", "median", "wst/med", "upd med", "draw", "raw", "ratio", "RSS", "peak");
 
   std::vector<std::string> scenes = only.empty() ? Registered_Scenes() : only;
+  std::vector<SceneRow> rows;
   for (const std::string& name : scenes) {
     if (!Has_Scene(name)) {
       std::printf("%-22s (no such scene)\n", name.c_str());
       continue;
     }
-    Reset_Globals();
-    engine->stage().replace(Make_Scene(name));
-    std::vector<double> upd, draw, raw;
-    upd.reserve(steps);
-    draw.reserve(steps);
-    raw.reserve(steps);
-    std::size_t quads = 0;
+    SceneRow row;
+    row.name = name;
+    std::vector<double> frame, upd, draw, raw;
+    frame.reserve(steps);
     for (int s = 0; s < steps; ++s) {
+      const auto t0 = Clock::now();
+      if (s == 0) {
+        Reset_Globals();
+        engine->stage().replace(Make_Scene(name), eng::Transition::Fade, 0.5f);
+      }
       auto t = Clock::now();
       engine->frame(eng::kStepSeconds);
-      upd.push_back(ms_since(t));
-
-      t = Clock::now();
+      const double u = ms_since(t);
       engine->render();
       sdl->finish();
-      draw.push_back(ms_since(t));
+      frame.push_back(ms_since(t0));
+      if (s > 0) upd.push_back(u);
 
-      const eng::DrawList& list = engine->last_draw_list();
-      quads = std::max(quads, list.quad_count());
-      sdl->prepare_raw(list);
-      t = Clock::now();
-      sdl->paint_raw();
-      sdl->finish();
-      raw.push_back(ms_since(t));
+      // The raw batch of the same quads, every fourth frame (it does not change what is timed).
+      if (s % 4 == 1) {
+        draw.push_back(frame.back() - u);
+        const eng::DrawList& list = engine->last_draw_list();
+        row.quads = std::max(row.quads, list.quad_count());
+        sdl->prepare_raw(list);
+        t = Clock::now();
+        sdl->paint_raw();
+        sdl->finish();
+        raw.push_back(ms_since(t));
+      }
     }
-    const Stats u = stats(upd), d = stats(draw), r = stats(raw);
-    const eng::Scene* top = engine->stage().top();
-    std::printf("%-22s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f  %s\n", name.c_str(), quads, u.median,
-                u.worst, d.median, d.worst, r.median, r.worst, r.median > 0 ? d.median / r.median : 0.0,
-                top ? top->class_name().c_str() : "-");
+    row.first = frame.front();
+    row.worst_after_first = *std::max_element(frame.begin() + 1, frame.end());
+    row.frame = stats(std::vector<double>(frame.begin() + 1, frame.end()));
+    row.update = stats(upd);
+    row.draw = stats(draw);
+    row.raw = stats(raw);
+    row.resident = resident_mb();
+    row.peak = peak_mb();
+    const double ratio = row.raw.median > 0 ? row.draw.median / row.raw.median : 0.0;
+    std::printf("%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f\n",
+                name.c_str(), row.quads, row.first, row.worst_after_first, row.frame.p95, row.frame.median,
+                row.frame.median > 0 ? std::max(row.first, row.worst_after_first) / row.frame.median : 0.0,
+                row.update.median, row.draw.median, row.raw.median, ratio, row.resident, row.peak);
     std::fflush(stdout);
+    rows.push_back(row);
   }
 
-  std::printf("\nstart-up to first frame: %.1f ms\n", first_frame);
-  std::printf("peak memory (max resident set): %.1f MB\n", static_cast<double>(peak_kb()) / 1024.0);
+  PaintResult paint;
+  if (paint_minutes > 0 && Has_Scene("PaintView")) {
+    std::printf("\npainting: 1 minute, then %.0f minutes measured (brush, finger 12 units a step)...\n",
+                paint_minutes);
+    std::fflush(stdout);
+    paint = paint_for(*engine, *sdl, 1.0, paint_minutes);
+  }
+  const double peak_full = peak_mb();
+
+  // ---- the table ----
+  double worst_engine = 0, worst_hitch = 0, worst_median = 0, paint_ratio = 0;
+  std::string worst_engine_at, worst_hitch_at, worst_median_at;
+  for (const SceneRow& r : rows) {
+    if (r.update.median > worst_engine) {
+      worst_engine = r.update.median;
+      worst_engine_at = r.name;
+    }
+    const double hitch = r.frame.median > 0 ? std::max(r.first, r.worst_after_first) / r.frame.median : 0;
+    if (hitch > worst_hitch) {
+      worst_hitch = hitch;
+      worst_hitch_at = r.name;
+    }
+    if (r.frame.median > worst_median) {
+      worst_median = r.frame.median;
+      worst_median_at = r.name;
+    }
+    if (r.name == "PaintView" && r.raw.median > 0) paint_ratio = r.draw.median / r.raw.median;
+  }
+  const double frame_goal = gl ? 8.0 : 16.0;
+  std::printf("\n%-58s %12s %12s  %s\n", "goal", "figure", "goal", "");
+  auto line = [](const std::string& what, const std::string& fig, const std::string& goal, bool met) {
+    std::printf("%-58s %12s %12s  %s\n", what.c_str(), fig.c_str(), goal.c_str(), verdict(met));
+  };
+  char buf[64];
+  auto num = [&](const char* fmt, double v) {
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return std::string(buf);
+  };
+  line("start-up to first frame (ms)", num("%.0f", first_frame), "<= 300", first_frame <= 300);
+  line("engine update, worst scene median (ms): " + worst_engine_at, num("%.3f", worst_engine), "<= 0.050",
+       worst_engine <= 0.050);
+  line("worst frame from the transition on / median: " + worst_hitch_at, num("%.1fx", worst_hitch), "<= 2.0x",
+       worst_hitch <= 2.0);
+  line("frame median, worst scene (ms): " + worst_median_at, num("%.2f", worst_median),
+       num("<= %.0f", frame_goal), worst_median <= frame_goal);
+  line("PaintView draw / its raw batch", num("%.2fx", paint_ratio), "<= 1.10x",
+       paint_ratio > 0 && paint_ratio <= 1.10);
+  if (paint.ran) {
+    line("painting: draw / its raw batch while painting",
+         num("%.2fx", paint.raw_ms > 0 ? paint.draw_ms / paint.raw_ms : 0), "<= 1.10x",
+         paint.raw_ms > 0 && paint.draw_ms / paint.raw_ms <= 1.10);
+    const double per10 = paint.heap_growth_mb * 10.0 / paint.minutes;
+    line(num("painting: heap growth over 10 min after the first (MB, %.0f min run)", paint.minutes),
+         num("%.2f", per10), "<= 1.0", per10 <= 1.0);
+  }
+  line("peak resident, all scenes in one process (MB)", num("%.0f", peak_full), "<= 150", peak_full <= 150);
+  std::fflush(stdout);
+
   host::install(nullptr);
   Application::host_shutdown();
   engine.reset();
