@@ -1,8 +1,8 @@
 // Painting benchmark: a child's finger dragged across the colouring page without lifting, one
-// move a step, for each tool and a few finger speeds. Per step it reports the update (the step
-// without the stamping), the stamping of the segment's dots into the canvas (the backend's
-// render-target work), and the draw submission (building the draw list, with the canvas masked
-// by the drawing, and painting it); then what the canvas keeps for every second of painting.
+// move a step, for each tool and a few finger speeds. Per step it reports the update (the step,
+// painting the segment's dots into the canvas's pixels included, without the upload), the upload
+// of the rectangle that changed to the renderer, and the draw submission (building the draw list
+// and painting it); then what the canvas keeps and the heap's growth per second of painting.
 // Reports; asserts nothing.
 //
 //   paint_bench [--steps N] [--device WxH] [--gl]
@@ -84,6 +84,16 @@ class TimedBackend : public eng::Backend {
     stamp_ms_ += ms_since(t);
   }
   void destroy_canvas(int canvas) override { sdl_->destroy_canvas(canvas); }
+  int create_pixel_canvas(int w, int h) override { return sdl_->create_pixel_canvas(w, h); }
+  void update_canvas(int canvas, const eng::PixelRect& r, const std::uint8_t* rgba) override {
+    const auto t = Clock::now();
+    sdl_->update_canvas(canvas, r, rgba);
+    sdl_->finish();
+    stamp_ms_ += ms_since(t);
+  }
+  std::optional<eng::Pixels> picture_pixels(const std::string& path) override {
+    return sdl_->picture_pixels(path);
+  }
   bool screenshot(const std::string& png_path) override { return sdl_->screenshot(png_path); }
   eng::Audio& audio() override { return sdl_->audio(); }
 
@@ -179,13 +189,12 @@ int main(int argc, char** argv) {
       steps, steps / 60.0, static_cast<double>(device.w), static_cast<double>(device.h),
       sdl->renderer_name().c_str());
   std::printf(
-      "times in ms per step: update = the step without the stamping; stamp = painting the segment's\n"
-      "dots into the canvas; draw = building the draw list (canvas masked by the drawing) and painting\n"
-      "it; 1st = the whole first step of the stroke. kept = the canvas's replay history per second\n"
-      "of painting (%zu bytes a dot); heap = all heap growth per second of painting\n\n",
-      6 * sizeof(eng::DrawVertex));
+      "times in ms per step: update = the step, painting the dots into the canvas's pixels included;\n"
+      "upload = sending the changed rectangle to the renderer; draw = building the draw list and\n"
+      "painting it; 1st = the whole first step of the stroke. canvas = the KB the canvas keeps (its\n"
+      "pixels and stencil, the same however long one paints); heap = all heap growth per second\n\n");
   std::printf("%-18s %5s %7s %7s %7s %7s %7s %7s %7s %8s %8s\n", "stroke", "dots", "upd med", "upd max",
-              "stmp med", "stmp max", "drw med", "drw max", "1st", "kept KB/s", "heap KB/s");
+              "upl med", "upl max", "drw med", "drw max", "1st", "canvas KB", "heap KB/s");
 
   const Stroke strokes[] = {
       {"brush, slow", PaintView::kBrush, 3.0f},     {"brush, child", PaintView::kBrush, 12.0f},
@@ -243,7 +252,7 @@ int main(int argc, char** argv) {
     engine->frame(eng::kStepSeconds);
 
     const double seconds = steps / 60.0;
-    const double kept = static_cast<double>(dots * 6 * sizeof(eng::DrawVertex)) / 1024.0 / seconds;
+    const double kept = static_cast<double>(view->Paint_Canvas->bytes()) / 1024.0;
     const Stats u = stats(upd), st = stats(stamp), d = stats(draw);
     std::printf("%-18s %5.0f %7.3f %7.3f %8.3f %8.3f %7.3f %7.3f %7.2f %9.1f %9.1f\n", s.name,
                 static_cast<double>(dots) / steps, u.median, u.worst, st.median, st.worst, d.median, d.worst,

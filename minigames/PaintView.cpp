@@ -76,13 +76,14 @@ bool PaintView::init() {
   White_Page->set_position(320, 568);
   White_Page->set_scale(0.56f);
 
-  // Paint lands on a window-sized canvas and shows only where the drawing is opaque.
-  auto drawing = Sprite::make(Numbered("PTV_Image_%d.png", SEL_DRAWING));
-  drawing->set_position(320, 568);
-  drawing->set_scale(0.28f);
-  Drawing_Image = drawing.get();
-  Canvas_Mask = add(MaskNode::make(std::move(drawing), kAlpha_Threshold));
-  Paint_Canvas = Canvas_Mask->add(Canvas::make());
+  // Paint lands on a canvas over the drawing, at window coordinates, and only where the
+  // drawing is opaque: the drawing's picture is the canvas's stencil (it is not drawn itself).
+  Drawing_Stencil = Sprite::make(Numbered("PTV_Image_%d.png", SEL_DRAWING));
+  Drawing_Stencil->set_position(320, 568);
+  Drawing_Stencil->set_scale(0.28f);
+  Drawing_Image = Drawing_Stencil.get();
+  Paint_Canvas = add(Canvas::make_over(Drawing_Image->world_box()));
+  Paint_Canvas->set_stencil(*Drawing_Image, kAlpha_Threshold);
 
   Drawing_Border = add(Sprite::make(Numbered("PTV_Color_Image_Border_%d.png", SEL_DRAWING)));
   Drawing_Border->set_position(320, 568);

@@ -104,9 +104,9 @@ class PaintView : public eng::Layer {
   eng::Node* Category_Lock = nullptr;
   eng::Sprite* Scene_Bg = nullptr;
   eng::Sprite* White_Page = nullptr;
-  // The drawing's picture is the stencil of the canvas mask: paint shows where it is opaque.
+  // The drawing's picture is the canvas's stencil: paint lands only where it is opaque. It is
+  // not part of the scene (never drawn).
   eng::Sprite* Drawing_Image = nullptr;
-  eng::MaskNode* Canvas_Mask = nullptr;
   eng::Canvas* Paint_Canvas = nullptr;
   eng::Sprite* Drawing_Border = nullptr;
   eng::MaskNode* Sticker_Mask = nullptr;
@@ -153,6 +153,7 @@ class PaintView : public eng::Layer {
   void Colour_Click(eng::ImageButton* sender, eng::TouchPhase type, int mode);
   void Stamp(int shown);
 
+  std::unique_ptr<eng::Sprite> Drawing_Stencil;
   // Holds the dot stamps; drawn into the canvas in one go per batch of dots.
   eng::Node* Stroke_Batch = nullptr;
 };

@@ -2,9 +2,12 @@
 // What the engine needs from a platform: picture sizes, text measuring, painting a draw list,
 // render targets, screenshots and an audio device. The headless backend paints nothing and
 // plays nothing; the SDL backend (engine/backend/sdl) is the only code that names SDL.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/draw.h"
 #include "engine/core/math.h"
@@ -12,6 +15,19 @@
 namespace eng {
 
 class Audio;
+
+// Pixels of a picture: RGBA8 with straight alpha, row-major from the top row.
+struct Pixels {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// A rectangle of pixels, top-left origin.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
 
 class Backend {
  public:
@@ -31,6 +47,22 @@ class Backend {
   // Draws `list` into the canvas on top of what it holds (baked in).
   virtual void draw_into_canvas(int canvas, const DrawList& list) = 0;
   virtual void destroy_canvas(int canvas) = 0;
+
+  // Canvases whose pixels the engine keeps (engine/ui/canvas): a picture of w x h pixels shown
+  // as "@canvas:N", fully transparent at first, and changed only by update_canvas, which copies
+  // the rectangle `r` of `rgba` (the canvas's whole picture, w * 4 bytes a row) into it. Freed
+  // by destroy_canvas.
+  virtual int create_pixel_canvas(int w, int h) = 0;
+  virtual void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) = 0;
+  // The platform lost the pictures of pixel canvases (a lost graphics device): whoever keeps
+  // their pixels sends them again. Set by the canvases; called by the backend.
+  std::function<void()> canvases_lost;
+  // The decoded pixels of a picture file given by full path; nullopt if it cannot be read or
+  // this backend does not decode pictures. Safe to call from any thread.
+  virtual std::optional<Pixels> picture_pixels(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
 
   // Writes the last presented frame as PNG; false if this backend cannot.
   virtual bool screenshot(const std::string& png_path) = 0;

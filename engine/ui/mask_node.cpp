@@ -1,5 +1,8 @@
 #include "engine/ui/mask_node.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/core/draw.h"
 
 namespace eng {
@@ -22,6 +25,7 @@ Node* MaskNode::set_stencil(std::unique_ptr<Node> stencil) {
 void MaskNode::draw_tree(DrawList& out, const Affine& parent_world) const {
   if (!visible()) return;
   const Affine world = parent_world * to_parent();
+  const std::size_t cmds_before = out.cmds.size(), vertices_before = out.vertices.size();
   DrawCmd begin;
   begin.kind = DrawCmd::Kind::MaskBegin;
   out.add(std::move(begin));
@@ -30,7 +34,21 @@ void MaskNode::draw_tree(DrawList& out, const Affine& parent_world) const {
   content.kind = DrawCmd::Kind::MaskContent;
   content.alpha_threshold = alpha_threshold_;
   out.add(std::move(content));
+  const std::size_t content_from = out.cmds.size();
   Node::draw_tree(out, parent_world);
+  // Nothing to show through the mask (no sticker on the page yet, say): no mask at all, which
+  // spares the platform two offscreen pictures a frame.
+  const bool shows = std::any_of(
+      out.cmds.begin() + static_cast<std::ptrdiff_t>(content_from), out.cmds.end(), [](const DrawCmd& c) {
+        return (c.kind == DrawCmd::Kind::Triangles || c.kind == DrawCmd::Kind::Lines)
+                   ? c.count > 0
+                   : c.kind == DrawCmd::Kind::Text;
+      });
+  if (!shows) {
+    out.cmds.resize(cmds_before);
+    out.vertices.resize(vertices_before);
+    return;
+  }
   DrawCmd end;
   end.kind = DrawCmd::Kind::MaskEnd;
   out.add(std::move(end));

@@ -1,4 +1,5 @@
 // Labels, lines, the canvas and the masking node, and one scene that puts every widget to work.
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -141,76 +142,164 @@ TEST_F(WidgetsTest, MaskDrawsItsStencilThenItsContent) {
   for (const DrawCmd& c : frame().cmds) EXPECT_NE(c.kind, DrawCmd::Kind::MaskBegin);
 }
 
-// A headless backend that also keeps what is drawn into canvases.
-class CanvasRecorder : public HeadlessBackend {
+// A headless backend that decodes two made-up pictures: "dot.png", 4 x 4 opaque white, and
+// "corner.png", 4 x 4 whose top-left quarter is opaque and the rest clear.
+class PixelBackend : public HeadlessBackend {
  public:
-  void draw_into_canvas(int canvas, const DrawList& list) override {
-    HeadlessBackend::draw_into_canvas(canvas, list);
-    baked[canvas].push_back(list);
+  std::optional<Pixels> picture_pixels(const std::string& path) override {
+    const bool corner = path.find("corner.png") != std::string::npos;
+    if (!corner && path.find("dot.png") == std::string::npos) return std::nullopt;
+    Pixels p{4, 4, std::vector<std::uint8_t>(64, 255)};
+    if (corner)
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+          if (x >= 2 || y >= 2) p.rgba[static_cast<std::size_t>(y * 4 + x) * 4 + 3] = 0;
+    return p;
   }
-  std::map<int, std::vector<DrawList>> baked;
 };
 
-TEST(CanvasTest, BakesParentlessSpritesAtWindowCoordinatesAndRebuilds) {
-  auto owned = std::make_unique<CanvasRecorder>();
-  CanvasRecorder* backend = owned.get();
+struct CanvasTest : ::testing::Test {
   test::TempDir dir;
-  test::write_png_header(dir.file("dot.png"), 16, 16);
-  EngineConfig config;
-  config.resource_paths.push_back(dir.str());
-  Engine engine(std::move(owned), config);
-  auto scene = std::make_unique<Scene>("Paint");
-  Layer* layer = scene->add(Layer::make());
-  engine.stage().run_first(std::move(scene));
+  PixelBackend* backend = nullptr;
+  std::unique_ptr<Engine> engine;
+  Layer* layer = nullptr;
 
+  void Start(Size window_pixels) {
+    for (const char* f : {"dot.png", "corner.png"}) test::write_png_header(dir.file(f), 4, 4);
+    auto owned = std::make_unique<PixelBackend>();
+    backend = owned.get();
+    EngineConfig config;
+    config.resource_paths.push_back(dir.str());
+    config.window_pixels = window_pixels;
+    engine = std::make_unique<Engine>(std::move(owned), config);
+    auto scene = std::make_unique<Scene>("Paint");
+    layer = scene->add(Layer::make());
+    engine->stage().run_first(std::move(scene));
+  }
+  const HeadlessBackend::CanvasInfo& Sent(const Canvas* c) const {
+    return backend->canvases().at(c->canvas_id());
+  }
+  using Px = std::array<std::uint8_t, 4>;
+};
+
+TEST_F(CanvasTest, PaintsAtWindowCoordinatesAndSendsOnlyWhatChanged) {
+  Start({640, 1136});
   Canvas* canvas = layer->add(Canvas::make());
   EXPECT_EQ(canvas->content_size(), (Size{640, 1136}));  // the visible window
   EXPECT_EQ(canvas->world_box(), (Rect{0, 0, 640, 1136}));
+  EXPECT_EQ(canvas->pixel_width(), 640);
+  EXPECT_EQ(canvas->pixel_height(), 1136);
   const int id = canvas->canvas_id();
   ASSERT_TRUE(backend->canvases().count(id));
-  EXPECT_EQ(backend->canvases().at(id).quads_drawn, 0u);  // starts transparent
+  EXPECT_EQ(Sent(canvas).updates, 0u);  // starts transparent
 
+  // Three dots 8 units wide (a 4-pixel picture at scale 2), tinted, one unit apart.
   auto dot = Sprite::make("dot.png");
+  dot->set_scale(2.0f);
+  dot->set_color({255, 0, 131});
   canvas->begin();
   for (float x : {100.0f, 101.0f, 102.0f}) {
     dot->set_position(x, 200);
-    dot->set_scale(0.5f);
-    dot->set_color({255, 0, 131});
     canvas->draw(*dot);
   }
-  EXPECT_EQ(backend->canvases().at(id).quads_drawn, 0u);  // nothing until the batch ends
+  EXPECT_EQ(Sent(canvas).updates, 0u);  // nothing until the batch ends
   canvas->end();
-  ASSERT_EQ(backend->baked[id].size(), 1u);
-  const DrawList& batch = backend->baked[id][0];
-  EXPECT_EQ(batch.quad_count(), 3u);
-  // Scaled and tinted, at window coordinates: the last dot's corner at (102 - 4, 200 - 4).
-  const DrawVertex& corner = batch.vertices[12];
-  EXPECT_EQ((Vec2{corner.x, corner.y}), (Vec2{98, 196}));
-  EXPECT_EQ(corner.b, 131);
-  canvas->draw(*dot);  // outside a batch: baked at once
-  EXPECT_EQ(backend->canvases().at(id).quads_drawn, 4u);
+  EXPECT_EQ(canvas->quads_baked(), 3u);
+  ASSERT_EQ(Sent(canvas).updates, 1u);
+  // Window x 96..106, y 196..204: pixel rows from the top, 1136 - 204 = 932.
+  EXPECT_EQ(Sent(canvas).last_update, (PixelRect{96, 932, 10, 8}));
+  EXPECT_EQ(canvas->pixel_at({97, 197}), (Px{255, 0, 131, 255}));
+  EXPECT_EQ(canvas->pixel_at({105.5f, 203.5f}), (Px{255, 0, 131, 255}));
+  EXPECT_EQ(canvas->pixel_at({107, 200}), (Px{0, 0, 0, 0}));
+  EXPECT_EQ(canvas->pixel_at({100, 205}), (Px{0, 0, 0, 0}));
+  EXPECT_EQ(Sent(canvas).pixels, canvas->pixels());
 
-  // Shown as one quad with the canvas texture.
-  engine.render();
+  // Half-transparent white over it mixes; outside a batch it is sent at once.
+  dot->set_color(kWhite);
+  dot->set_opacity(128);
+  dot->set_position(300, 300);
+  canvas->draw(*dot);
+  EXPECT_EQ(Sent(canvas).updates, 2u);
+  EXPECT_EQ(Sent(canvas).last_update, (PixelRect{296, 832, 8, 8}));
+  dot->set_opacity(255);
+  dot->set_color({0, 0, 255});
+  dot->set_position(500, 500);
+  canvas->draw(*dot);
+  dot->set_color(kWhite);
+  dot->set_opacity(128);
+  canvas->draw(*dot);
+  const Px mixed = canvas->pixel_at({500, 500});
+  EXPECT_EQ(mixed[3], 255);
+  EXPECT_NEAR(mixed[0], 128, 1);
+  EXPECT_NEAR(mixed[2], 255, 1);
+
+  // Idle: drawing frames sends nothing, and the canvas shows as one quad of its picture.
+  const std::size_t updates = Sent(canvas).updates;
+  for (int i = 0; i < 5; ++i) {
+    engine->step();
+    engine->render();
+  }
+  EXPECT_EQ(Sent(canvas).updates, updates);
   std::size_t shown = 0;
   for (const DrawCmd& c : backend->last_frame().cmds)
     if (c.texture == canvas->texture_name()) shown += c.count / 6;
   EXPECT_EQ(shown, 1u);
   EXPECT_EQ(canvas->texture_name(), "@canvas:" + std::to_string(id));
 
-  // Lost render targets: a rebuilt canvas holds everything again.
-  Canvas::rebuild_all();
+  // A lost picture comes back whole from the pixels, however long one has painted.
+  const std::vector<std::uint8_t> before = canvas->pixels();
+  ASSERT_TRUE(backend->canvases_lost);
+  backend->canvases_lost();
   const int again = canvas->canvas_id();
   EXPECT_FALSE(backend->canvases().count(id));
-  EXPECT_EQ(backend->canvases().at(again).quads_drawn, 4u);
+  EXPECT_EQ(Sent(canvas).pixels, before);
+  EXPECT_EQ(Sent(canvas).last_update, (PixelRect{0, 0, 640, 1136}));
 
   canvas->clear();
-  EXPECT_EQ(backend->canvases().at(canvas->canvas_id()).quads_drawn, 0u);
   EXPECT_EQ(canvas->quads_baked(), 0u);
-  const int last = canvas->canvas_id();
+  EXPECT_EQ(canvas->pixel_at({97, 197}), (Px{0, 0, 0, 0}));
+  EXPECT_EQ(Sent(canvas).pixels, canvas->pixels());
+  EXPECT_EQ(canvas->canvas_id(), again);
   canvas->remove_from_parent();
-  engine.step();
-  EXPECT_FALSE(backend->canvases().count(last));  // released with its node
+  engine->step();
+  EXPECT_FALSE(backend->canvases().count(again));  // released with its node
+}
+
+// A canvas over part of the window on a screen with twice the pixels: as many pixels as the
+// screen shows, a window point still paints right under itself, and a stencil keeps paint to
+// where its picture is opaque.
+TEST_F(CanvasTest, CanvasOverAnAreaWithAStencil) {
+  Start({1280, 2272});
+  Canvas* canvas = layer->add(Canvas::make_over(Rect{100, 200, 40, 20}));
+  EXPECT_EQ(canvas->world_box(), (Rect{100, 200, 40, 20}));
+  EXPECT_EQ(canvas->pixel_width(), 80);
+  EXPECT_EQ(canvas->pixel_height(), 40);
+  // The stencil: "corner.png" 40 x 20 units over the canvas, so only its top-left quarter
+  // takes paint.
+  auto stencil = Sprite::make("corner.png");
+  stencil->set_scale_x(10.0f);
+  stencil->set_scale_y(5.0f);
+  stencil->set_position(120, 210);
+  canvas->set_stencil(*stencil, 0.2f);
+
+  // A red square over the whole canvas and beyond it.
+  auto dot = Sprite::make("dot.png");
+  dot->set_scale(20.0f);
+  dot->set_color({255, 0, 0});
+  dot->set_position(120, 210);
+  canvas->draw(*dot);
+  EXPECT_EQ(canvas->pixel_at({101, 219}), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(canvas->pixel_at({117, 211}), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(canvas->pixel_at({101, 201}), (Px{0, 0, 0, 0}));
+  EXPECT_EQ(canvas->pixel_at({125, 219}), (Px{0, 0, 0, 0}));
+  EXPECT_EQ(canvas->pixel_at({139, 201}), (Px{0, 0, 0, 0}));
+  EXPECT_EQ(canvas->pixel_at({99, 201}), (Px{0, 0, 0, 0}));  // outside the canvas
+  EXPECT_EQ(Sent(canvas).last_update, (PixelRect{0, 0, 80, 40}));
+  // The quarter, and a few pixels more where the stencil's edge is smoothed.
+  std::size_t red = 0;
+  for (std::size_t i = 3; i < canvas->pixels().size(); i += 4) red += canvas->pixels()[i] == 255;
+  EXPECT_GE(red, 40u * 20u);
+  EXPECT_LE(red, 48u * 24u);
 }
 
 TEST_F(WidgetsTest, DemonstrationSceneUsesEveryWidget) {

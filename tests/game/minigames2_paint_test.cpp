@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,10 @@ TEST_F(Paint, BrushPencilAndEraserStrokes) {
   Expect_Dots(PaintView::Brush_Colours[1], PaintView::kBrush_Scale);
   EXPECT_EQ(Count(d.sounds_since(sounds), "Pancil_Draw_Sfx.mp3"), 1);
   EXPECT_TRUE(d.audio().effects.back().stopped);  // lifting the finger stops it
-  EXPECT_EQ(d.backend().canvases().at(view->Paint_Canvas->canvas_id()).quads_drawn, Quads());
+  // The stroke is in the canvas's pixels, under the finger (the headless backend reads no
+  // pictures, so each dot is a plain square of its colour), and sent to the platform.
+  EXPECT_EQ(view->Paint_Canvas->pixel_at({320, 570}), (std::array<std::uint8_t, 4>{251, 0, 30, 255}));
+  EXPECT_EQ(d.backend().canvases().at(view->Paint_Canvas->canvas_id()).pixels, view->Paint_Canvas->pixels());
 
   // A tap on brush 5 takes that colour.
   d.tap(view->Brush_Buttons[4]);
@@ -141,45 +146,59 @@ TEST_F(Paint, BrushPencilAndEraserStrokes) {
     EXPECT_EQ(view->Brush_Buttons[static_cast<std::size_t>(k)]->position(), PaintView::Button_Slot(k));
 }
 
-// Paint shows only inside the drawing: the canvas is drawn through a mask whose stencil is the
-// drawing's picture; stickers go through one made of the page.
-TEST_F(Paint, CanvasAndStickersAreMasked) {
-  d.advance(0.5);
+// Paint shows only inside the drawing: the canvas lies over the drawing and its stencil is the
+// drawing's picture, which is never drawn; the canvas shows as one quad of its own picture with
+// no mask around it, and nothing is sent while nobody paints. Stickers go through a mask made of
+// the page, once there is a sticker.
+TEST_F(Paint, PaintStaysInTheDrawingAndStickersOnThePage) {
+  d.advance(1.7);
   d.engine().render();
-  const eng::DrawList& list = d.engine().last_draw_list();
-  struct Mask_Seen {
-    std::vector<std::string> stencil, content;
-    float threshold = 0;
-  };
-  std::vector<Mask_Seen> masks;
-  int phase = 0;  // 0 outside, 1 stencil, 2 content
-  for (const eng::DrawCmd& c : list.cmds) {
-    switch (c.kind) {
-      case eng::DrawCmd::Kind::MaskBegin:
-        masks.emplace_back();
-        phase = 1;
-        break;
-      case eng::DrawCmd::Kind::MaskContent:
-        masks.back().threshold = c.alpha_threshold;
+  auto masks_and_canvas = [&](std::vector<std::string>* stencils, float* threshold) {
+    int canvas_quads = 0, phase = 0;
+    for (const eng::DrawCmd& c : d.engine().last_draw_list().cmds) {
+      if (c.kind == eng::DrawCmd::Kind::MaskBegin) phase = 1;
+      if (c.kind == eng::DrawCmd::Kind::MaskContent) {
         phase = 2;
-        break;
-      case eng::DrawCmd::Kind::MaskEnd:
-        phase = 0;
-        break;
-      case eng::DrawCmd::Kind::Triangles:
-        if (phase == 1) masks.back().stencil.push_back(c.texture);
-        if (phase == 2) masks.back().content.push_back(c.texture);
-        break;
-      default:
-        break;
+        *threshold = c.alpha_threshold;
+      }
+      if (c.kind == eng::DrawCmd::Kind::MaskEnd) phase = 0;
+      if (c.kind != eng::DrawCmd::Kind::Triangles) continue;
+      EXPECT_NE(c.texture, "PTV_Image_3.png");
+      if (phase == 1) stencils->push_back(c.texture);
+      if (c.texture == view->Paint_Canvas->texture_name()) {
+        EXPECT_EQ(phase, 0);
+        canvas_quads += static_cast<int>(c.count / 6);
+      }
     }
-  }
-  ASSERT_EQ(masks.size(), 2u);
-  EXPECT_EQ(masks[0].stencil, std::vector<std::string>{"PTV_Image_3.png"});
-  EXPECT_EQ(masks[0].content, std::vector<std::string>{view->Paint_Canvas->texture_name()});
-  EXPECT_FLOAT_EQ(masks[0].threshold, 0.2f);
-  EXPECT_EQ(masks[1].stencil, std::vector<std::string>{"PTV_WhitePage.png"});
-  EXPECT_FLOAT_EQ(masks[1].threshold, 0.2f);
+    return canvas_quads;
+  };
+  std::vector<std::string> stencils;
+  float threshold = 0;
+  EXPECT_EQ(masks_and_canvas(&stencils, &threshold), 1);
+  EXPECT_TRUE(stencils.empty());
+  EXPECT_EQ(view->Drawing_Image->picture(), "PTV_Image_3.png");
+  // The drawing: 1800 x 2700 at 0.28 about the page's middle (320, 568).
+  EXPECT_EQ(view->Paint_Canvas->world_box(), (eng::Rect{68, 190, 504, 756}));
+
+  // Outside the drawing nothing lands; inside it does.
+  Stroke(Line({20, 100}, {60, 1000}, 20));
+  for (std::uint8_t v : view->Paint_Canvas->pixels()) ASSERT_EQ(v, 0);
+  Stroke(Line({200, 500}, {300, 500}, 10));
+  EXPECT_EQ(view->Paint_Canvas->pixel_at({250, 500})[3], 255);
+
+  // Idle frames send nothing.
+  const auto& sent = d.backend().canvases().at(view->Paint_Canvas->canvas_id());
+  const std::size_t updates = sent.updates;
+  d.advance(1.0);
+  EXPECT_EQ(sent.updates, updates);
+
+  d.tap(view->Category_Thumbs[3]);
+  d.advance(1.2);
+  d.tap(view->Sticker_Buttons[1]);
+  d.engine().render();
+  masks_and_canvas(&stencils, &threshold);
+  EXPECT_EQ(stencils, std::vector<std::string>{"PTV_WhitePage.png"});
+  EXPECT_FLOAT_EQ(threshold, 0.2f);
 }
 
 // On any screen shape the canvas covers the window, so a finger paints right under itself, and
@@ -196,7 +215,13 @@ TEST(Paint_Screens, PaintLandsUnderTheFingerAndTheButtonsStayOnScreen) {
     auto* view = d.find<PaintView>();
     ASSERT_NE(view, nullptr);
     d.advance(1.7);
-    EXPECT_EQ(view->Paint_Canvas->world_box(), (eng::Rect{0, 0, 640, 1136}));
+    // The canvas lies over the drawing, and a stroke paints under the finger.
+    EXPECT_EQ(view->Paint_Canvas->world_box(), (eng::Rect{68, 190, 504, 756}));
+    d.touch_down({200, 500});
+    d.touch_move({260, 520});
+    d.touch_up({260, 520});
+    EXPECT_EQ(view->Paint_Canvas->pixel_at({230, 510}), (std::array<std::uint8_t, 4>{251, 0, 30, 255}));
+    EXPECT_EQ(view->Paint_Canvas->pixel_at({230, 560})[3], 0);
     auto on_screen = [](const eng::Node* n) {
       const eng::Rect b = n->world_box();
       return b.min_x() >= 0 && b.max_x() <= 640 && b.min_y() >= 0 && b.max_y() <= 1136;

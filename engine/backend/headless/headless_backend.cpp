@@ -47,7 +47,9 @@ void HeadlessBackend::present(const DrawList& list) {
 
 int HeadlessBackend::create_canvas(Size size) {
   const int id = next_canvas_++;
-  canvases_[id] = CanvasInfo{size, 0};
+  CanvasInfo info;
+  info.size = size;
+  canvases_[id] = std::move(info);
   return id;
 }
 
@@ -57,6 +59,30 @@ void HeadlessBackend::draw_into_canvas(int canvas, const DrawList& list) {
 }
 
 void HeadlessBackend::destroy_canvas(int canvas) { canvases_.erase(canvas); }
+
+int HeadlessBackend::create_pixel_canvas(int w, int h) {
+  const int id = next_canvas_++;
+  CanvasInfo info;
+  info.size = {static_cast<float>(w), static_cast<float>(h)};
+  info.pixels.assign(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0) * 4, 0);
+  canvases_[id] = std::move(info);
+  return id;
+}
+
+void HeadlessBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) {
+  auto it = canvases_.find(canvas);
+  if (it == canvases_.end() || !rgba) return;
+  CanvasInfo& c = it->second;
+  const int w = static_cast<int>(c.size.w), h = static_cast<int>(c.size.h);
+  ++c.updates;
+  c.last_update = r;
+  for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, h); ++y) {
+    for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, w); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+      for (int k = 0; k < 4; ++k) c.pixels[i + k] = rgba[i + k];
+    }
+  }
+}
 
 bool HeadlessBackend::screenshot(const std::string&) { return false; }
 

@@ -24,16 +24,22 @@ class HeadlessBackend : public Backend {
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;
   void destroy_canvas(int canvas) override;
+  int create_pixel_canvas(int w, int h) override;
+  void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override { return audio_; }
 
   RecordingAudio& recording_audio() { return audio_; }
   const DrawList& last_frame() const { return last_; }
   std::uint64_t frames_presented() const { return frames_; }
-  // Canvases alive, with their sizes and how many quads were drawn into each.
+  // Canvases alive, with their sizes and how many quads were drawn into each; for pixel
+  // canvases how many updates came, the last rectangle and the pixels sent so far.
   struct CanvasInfo {
     Size size;
     std::size_t quads_drawn = 0;
+    std::size_t updates = 0;
+    PixelRect last_update;
+    std::vector<std::uint8_t> pixels;
   };
   const std::map<int, CanvasInfo>& canvases() const { return canvases_; }
 

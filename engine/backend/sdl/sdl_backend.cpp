@@ -50,6 +50,7 @@ std::optional<std::string> find_picture(const std::string& name) {
 
 struct SdlBackend::Impl {
   SdlBackendConfig config;
+  Backend* owner = nullptr;
   bool headless = false;
   bool shots_keep_alpha = false;
   bool events_inited = false;
@@ -89,9 +90,11 @@ struct SdlBackend::Impl {
     sdl::SurfacePtr saved;        // pixels at the last save point
     std::vector<DrawList> since;  // strokes drawn after the save point
     std::size_t since_vertices = 0;
+    bool pixels = false;  // the engine keeps the pixels (not a render target)
   };
   std::map<int, Canvas> canvases;
   int next_canvas = 1;
+  std::vector<Uint32> canvas_upload;
 
   // ---- painting state ----
   std::vector<SDL_Vertex> batch;
@@ -778,7 +781,16 @@ struct SdlBackend::Impl {
   // Render targets can lose their pixels (SDL_RENDER_TARGETS_RESET): paint them again from
   // the saved pixels and the strokes drawn since.
   void rebuild_canvases(bool new_textures) {
+    bool pixels_lost = false;
     for (auto& [id, c] : canvases) {
+      if (c.pixels) {
+        // Not a render target: only a lost device takes it; its owner sends the pixels again.
+        if (new_textures || !c.texture) {
+          c.texture = pixel_canvas_texture(c.w, c.h);
+          pixels_lost = true;
+        }
+        continue;
+      }
       if (new_textures || !c.texture) {
         c.texture.reset(
             SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
@@ -796,6 +808,20 @@ struct SdlBackend::Impl {
       for (const DrawList& l : c.since) paint_canvas(c, l);
     }
     SDL_SetRenderTarget(renderer.get(), nullptr);
+    if (pixels_lost && owner && owner->canvases_lost) owner->canvases_lost();
+  }
+
+  sdl::TexturePtr pixel_canvas_texture(int w, int h) {
+    sdl::TexturePtr t(
+        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
+    if (!t) {
+      log_once("sdl", std::string("canvas unavailable: ") + SDL_GetError());
+      return t;
+    }
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    std::vector<Uint32> clear(static_cast<std::size_t>(w) * h, 0);
+    SDL_UpdateTexture(t.get(), nullptr, clear.data(), w * 4);
+    return t;
   }
 
   void device_reset() {
@@ -939,6 +965,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   };
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   Impl& im = *b->impl_;
+  im.owner = b.get();
   im.headless = config.headless;
   im.shots_keep_alpha = config.shots_keep_alpha;
 
@@ -1092,6 +1119,44 @@ void SdlBackend::draw_into_canvas(int canvas, const DrawList& list) {
 }
 
 void SdlBackend::destroy_canvas(int canvas) { impl_->canvases.erase(canvas); }
+
+int SdlBackend::create_pixel_canvas(int w, int h) {
+  Impl& im = *impl_;
+  Impl::Canvas c;
+  c.pixels = true;
+  c.w = std::max(1, w);
+  c.h = std::max(1, h);
+  c.design = {static_cast<float>(c.w), static_cast<float>(c.h)};
+  c.texture = im.pixel_canvas_texture(c.w, c.h);
+  const int id = im.next_canvas++;
+  im.canvases.emplace(id, std::move(c));
+  return id;
+}
+
+void SdlBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) {
+  Impl& im = *impl_;
+  auto it = im.canvases.find(canvas);
+  if (it == im.canvases.end() || !it->second.texture || !it->second.pixels || !rgba) return;
+  const Impl::Canvas& c = it->second;
+  SDL_Rect box = intersect({r.x, r.y, r.w, r.h}, {0, 0, c.w, c.h});
+  if (box.w <= 0 || box.h <= 0) return;
+  // RGBA bytes to the renderer's own 0xAARRGGBB, only for the rectangle that changed.
+  std::vector<Uint32>& out = im.canvas_upload;
+  out.resize(static_cast<std::size_t>(box.w) * box.h);
+  for (int y = 0; y < box.h; ++y) {
+    const std::uint8_t* p = rgba + (static_cast<std::size_t>(box.y + y) * c.w + box.x) * 4;
+    Uint32* o = &out[static_cast<std::size_t>(y) * box.w];
+    for (int x = 0; x < box.w; ++x, p += 4)
+      o[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | Uint32{p[2]};
+  }
+  SDL_UpdateTexture(c.texture.get(), &box, out.data(), box.w * 4);
+}
+
+std::optional<Pixels> SdlBackend::picture_pixels(const std::string& path) {
+  auto img = load_png(path);
+  if (!img) return std::nullopt;
+  return Pixels{img->w, img->h, std::move(img->rgba)};
+}
 
 bool SdlBackend::screenshot(const std::string& png_path) {
   Impl& im = *impl_;
