@@ -144,13 +144,14 @@ PaintResult paint_for(eng::Engine& engine, eng::SdlBackend& sdl, double warm_min
     auto t = Clock::now();
     engine.frame(eng::kStepSeconds);
     if (i >= warm) steps.push_back(ms_since(t));
-    // Every frame is drawn during the first minute, then one in thirty (the heap is what counts).
-    if (i < 3600 || i % 30 == 0) {
+    // One frame in four is drawn during the first minute, then one in thirty (the heap is what
+    // counts then).
+    if ((i < 3600 && i % 4 == 0) || i % 30 == 0) {
       t = Clock::now();
       engine.render();
       sdl.finish();
       const double d = ms_since(t);
-      if (i >= 600 && i < 3600) {
+      if (i >= 600 && i < 3600 && i % 20 == 0) {
         draws.push_back(d);
         sdl.prepare_raw(engine.last_draw_list());
         t = Clock::now();
