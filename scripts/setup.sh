@@ -13,7 +13,7 @@ TB_PACKAGES=(
   libtinyxml2-dev zlib1g-dev libgtest-dev libbenchmark-dev
   libpango1.0-dev libcairo2-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-dseg fonts-comfortaa fonts-open-sans fonts-roboto
-  espeak-ng sox libsox-fmt-mp3 lame
+  espeak-ng festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   xvfb clang clang-format libclang-rt-14-dev
 )
 

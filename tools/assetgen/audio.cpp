@@ -1,6 +1,8 @@
 #include "audio.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -195,22 +197,48 @@ std::string make_voice(const Entry& e, const std::string& out, const std::string
   std::string text = e.get("say");
   if (text.empty()) return "voice " + e.name + " has no say=";
   std::string raw = tmp + "/voice.wav";
-  // A high, bright variant reads as a child's voice.
-  Args speak = {"espeak-ng",
-                "-v",
-                e.get("voice", "en-us+f4"),
-                "-p",
-                e.get("pitch", "85"),
-                "-s",
-                e.get("speed", "140"),
-                "-a",
-                "160",
-                "-w",
-                raw,
-                text};
-  auto r = run_tool(speak, tmp + "/espeak.log");
-  if (!r.ok) return r.error;
-  Args post = {"pitch", e.get("shift", "300"), "highpass", "120", "reverb", "15"};
+  // pitch= and speed= are written on espeak-ng's scales (0-99, default 85; words a minute,
+  // default 140); the same numbers steer the recorded voice: each pitch step above 85 raises it
+  // a further 20 cents over the 3 semitones every voice gets, and speed is the tempo.
+  const double pitch = e.num("pitch", 85), speed = e.num("speed", 140);
+  const double shift = e.has("shift") ? e.num("shift", 300) : 300 + (pitch - 85) * 20;
+  const double tempo = std::clamp(speed / 140 * 1.08, 0.5, 2.0);
+
+  // Festival's HTS voice, recorded from a real speaker, sounds far less robotic than a formant
+  // synthesizer; raised and a little quicker it reads as a cheerful young voice.
+  std::string text_file = tmp + "/voice.txt";
+  {
+    std::FILE* f = std::fopen(text_file.c_str(), "wb");
+    if (!f) return "cannot write " + text_file;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  auto r = run_tool({"text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", "-o", raw, text_file},
+                    tmp + "/festival.log");
+  Args post;
+  if (r.ok) {
+    // The voice starts after a short silence: trim it so the praise follows the tap at once.
+    post = {"silence",  "1",        "0.02", "0.5%",   "pitch", num(shift), "tempo",
+            num(tempo), "highpass", "120",  "treble", "3",     "reverb",   "15"};
+  } else {
+    std::fprintf(stderr, "assetgen: %s: Festival's voice is missing (%s); speaking with espeak-ng\n",
+                 e.name.c_str(), r.error.c_str());
+    Args speak = {"espeak-ng",
+                  "-v",
+                  e.get("voice", "en-us+f4"),
+                  "-p",
+                  std::to_string(static_cast<int>(pitch)),
+                  "-s",
+                  std::to_string(static_cast<int>(speed)),
+                  "-a",
+                  "160",
+                  "-w",
+                  raw,
+                  text};
+    r = run_tool(speak, tmp + "/espeak.log");
+    if (!r.ok) return r.error;
+    post = {"pitch", num(shift), "highpass", "120", "reverb", "15"};
+  }
   return join_and_encode({raw}, post, out, tmp);
 }
 
