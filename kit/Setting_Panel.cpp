@@ -653,4 +653,12 @@ void Setting_Panel::onKeyReleased(int code) {
   }
 }
 
-void Setting_Panel::update(float dt) { Second_CNT += dt; }
+void Setting_Panel::update(float dt) {
+  Second_CNT += dt;
+  // A hub that pushed a close-up while its own popup was open (its pending actions run on under
+  // the popup) comes back with that popup still up, but the close-up's HUD cleared PopupOpen:
+  // the popup that shows on the scene that shows holds the flag again.
+  if ((Settings_Open || Exit_Open || Complete_Shown) && Popup_Holder != this && !Leaving && scene() &&
+      scene() == eng::Engine::get().stage().top())
+    Hold_Popup();
+}

@@ -122,3 +122,33 @@ TEST(HudPopups, ALeavingHudDoesNotClearTheFlagTheNextScenesPopupHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hub whose pending actions push a close-up while its exit popup is open: the close-up's HUD
+// starts with PopupOpen clear, and when the close-up pops the hub's popup, still up, holds it
+// again, so taps do not pass under it.
+TEST(HudPopups, AHubBackFromACloseUpWithItsPopupUpHoldsTheFlagAgain) {
+  Driver d;
+  Selected_Level = 9;
+  d.start("Bathroom_View");
+  d.advance(1.5);
+  Setting_Panel* hub_hud = BTHRMV_STN.get();
+  ASSERT_NE(hub_hud, nullptr);
+  d.press_back();
+  d.advance(1.0);
+  ASSERT_TRUE(hub_hud->Exit_Open);
+  d.stage().push(Make_Scene("Toiletzoom_View"), eng::Transition::Fade, 0.5f);
+  d.advance(1.0);
+  EXPECT_FALSE(PopupOpen);  // the close-up has no popup open
+  d.stage().pop();
+  d.advance(0.1);
+  EXPECT_EQ(d.top_class(), "Bathroom_View");
+  EXPECT_TRUE(hub_hud->Exit_Open);
+  EXPECT_TRUE(PopupOpen);
+  hub_hud->Close_Exit_Popup();
+  d.advance(1.0);
+  EXPECT_FALSE(PopupOpen);
+}
+
+}  // namespace
