@@ -218,6 +218,11 @@ namespace {
 // Reads the script first: a bad line stops us before anything opens. 0, or the exit code.
 int load_script(const Options& o, std::optional<ScriptPlayer>& player) {
   if (o.script.empty()) return 0;
+  std::error_code ec;
+  if (fs::is_directory(o.script, ec)) {
+    std::fprintf(stderr, "tobrella: script \"%s\" is a folder, not a file\n", o.script.c_str());
+    return 2;
+  }
   auto text = read_file(o.script);
   if (!text) {
     std::fprintf(stderr, "tobrella: cannot read script \"%s\"\n", o.script.c_str());
@@ -227,6 +232,16 @@ int load_script(const Options& o, std::optional<ScriptPlayer>& player) {
   if (!s.ok()) {
     std::fprintf(stderr, "tobrella: script \"%s\", %s\n", o.script.c_str(), s.error.c_str());
     return 2;
+  }
+  // Screenshots go into folders that exist: a typo in a folder name is an error, not a new folder.
+  for (const Command& c : s.commands) {
+    if (c.kind != Command::Kind::Shot) continue;
+    const fs::path folder = fs::path(c.file).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+      std::fprintf(stderr, "tobrella: script \"%s\", line %d: no folder \"%s\" for the screenshot\n",
+                   o.script.c_str(), c.line, folder.string().c_str());
+      return 2;
+    }
   }
   player.emplace(expand(s.commands));
   return 0;

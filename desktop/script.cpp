@@ -42,6 +42,39 @@ bool ends_with_png(std::string_view f) {
   return lower(ext[0]) == '.' && lower(ext[1]) == 'p' && lower(ext[2]) == 'n' && lower(ext[3]) == 'g';
 }
 
+// A token as it can be shown in a message: at most 40 bytes, control bytes written as \xNN so
+// that nothing in a script can move the terminal's cursor or ring its bell.
+std::string shown(std::string_view t) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char ch : t.substr(0, 40)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// Ops expand() makes for a command: a tap three, a drag two (its down and the moving op), a wait
+// one unless it is shorter than a step, anything else one.
+std::uint64_t ops_for(const Command& c) {
+  switch (c.kind) {
+    case Command::Kind::Tap:
+      return 3;
+    case Command::Kind::Drag:
+      return 2;
+    case Command::Kind::Wait:
+      return steps_for(c.seconds) == 0 ? 0 : 1;
+    default:
+      return 1;
+  }
+}
+
 struct Syntax {
   std::string_view name;
   Command::Kind kind;
@@ -60,6 +93,10 @@ constexpr Syntax kSyntaxes[] = {
     {"quit", Command::Kind::Quit, 0, "quit"},
 };
 
+std::string too_long() {
+  return "the script is too long: more than " + std::to_string(kMaxScriptOps) + " inputs and waits";
+}
+
 }  // namespace
 
 std::uint64_t steps_for(double seconds) {
@@ -70,6 +107,7 @@ std::uint64_t steps_for(double seconds) {
 Script parse_script(std::string_view text) {
   Script s;
   int line_no = 0;
+  std::uint64_t ops = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
@@ -88,7 +126,7 @@ Script parse_script(std::string_view text) {
     const Syntax* syntax = nullptr;
     for (const Syntax& sp : kSyntaxes)
       if (sp.name == tok[0]) syntax = &sp;
-    if (!syntax) return fail("unknown command \"" + std::string(tok[0].substr(0, 40)) + "\"");
+    if (!syntax) return fail("unknown command \"" + shown(tok[0]) + "\"");
     if (tok.size() - 1 != syntax->args) return fail(std::string("expected \"") + syntax->usage + "\"");
 
     Command c;
@@ -97,6 +135,7 @@ Script parse_script(std::string_view text) {
     if (c.kind == Command::Kind::Shot) {
       if (!ends_with_png(tok[1])) return fail("a screenshot is written as a .png file");
       c.file = std::string(tok[1]);
+      if ((ops += ops_for(c)) > kMaxScriptOps) return fail(too_long());
       s.commands.push_back(std::move(c));
       continue;
     }
@@ -105,7 +144,7 @@ Script parse_script(std::string_view text) {
     float f[5] = {};
     for (std::size_t i = 1; i < tok.size(); ++i) {
       if (!number(tok[i], v[i - 1]) || !number(tok[i], f[i - 1]))
-        return fail("\"" + std::string(tok[i].substr(0, 40)) + "\" is not a number");
+        return fail("\"" + shown(tok[i]) + "\" is not a number");
     }
     const bool has_seconds = c.kind == Command::Kind::Wait || c.kind == Command::Kind::Drag;
     const std::size_t coords = has_seconds ? syntax->args - 1 : syntax->args;
@@ -118,6 +157,7 @@ Script parse_script(std::string_view text) {
     }
     if (coords >= 2) c.a = {f[0], f[1]};
     if (coords >= 4) c.b = {f[2], f[3]};
+    if ((ops += ops_for(c)) > kMaxScriptOps) return fail(too_long());
     s.commands.push_back(std::move(c));
   }
   return s;

@@ -37,6 +37,11 @@ struct Script {
   bool ok() const { return error_line == 0; }
 };
 
+// The most ops (see expand) a script may hold: a million inputs and waits is far beyond any test
+// or recording, and a longer script would only eat the machine's memory. A script over it stops at
+// the line that goes past it.
+inline constexpr std::uint64_t kMaxScriptOps = 1000000;
+
 // Reads a whole script. Never throws; the first bad line stops the reading.
 Script parse_script(std::string_view text);
 

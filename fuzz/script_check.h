@@ -21,8 +21,8 @@ struct Null_Sink : desktop::ScriptPlayer::Sink {
 };
 
 // More ops than this held at once is a script the program cannot play without running out of
-// memory on a small machine (each op is some 60 bytes).
-inline constexpr std::uint64_t kMaxOps = 1000000;
+// memory on a small machine (each op is some 60 bytes); the reader refuses such a script.
+inline constexpr std::uint64_t kMaxOps = desktop::kMaxScriptOps;
 
 // The ops expand() makes: one per command, a tap three, a drag two (its down, and one op the
 // player moves along step by step). Kept in step with desktop/script.cpp (the check below says

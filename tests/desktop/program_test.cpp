@@ -211,7 +211,14 @@ TEST_F(Program, ABadScriptLineStopsTheProgramWithItsLineNumber) {
       {{"--ads", "sometimes"}, "--ads"},
       {{"--seed", "-4"}, "--seed"},
       {{"--headless", "--start", "No_Such_Scene"}, "no scene"},
+      {{"--headless", "--script", dir_.string()}, "is a folder"},
+      {{"--headless", "--script", (dir_ / "shot.txt").string()}, "line 2: no folder"},
+      {{"--headless", "--script", (dir_ / "long.txt").string()}, "too long"},
   };
+  write(dir_ / "shot.txt", "wait 1\nshot " + (dir_ / "no_such_folder" / "a.png").string() + "\n");
+  std::string long_script;
+  for (int i = 0; i <= 1000000; ++i) long_script += "back\n";
+  write(dir_ / "long.txt", long_script);
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.args), 2) << c.args[0];
     EXPECT_NE(err_.find(c.says), std::string::npos) << err_;

@@ -61,6 +61,10 @@ TEST(ScriptReader, ABadLineIsReportedWithItsNumber) {
       {"Tap 1 2\n", 1, "unknown command"},
       {"tap 1,5 2\n", 1, "not a number"},
       {"wait 1\nwait 2\nquit 0\n", 3, "quit"},
+      // Control bytes in what is echoed are written out, never sent to the terminal as they are.
+      {"\x1b[2Jjump\n", 1, "unknown command \"\\x1b[2Jjump\""},
+      {"ta\x07p 1 2\n", 1, "\"ta\\x07p\""},
+      {"tap 1 \x7f\n", 1, "\"\\x7f\" is not a number"},
   };
   for (const Case& c : cases) {
     const Script s = parse_script(c.text);
@@ -70,6 +74,24 @@ TEST(ScriptReader, ABadLineIsReportedWithItsNumber) {
     EXPECT_NE(s.error.find(c.says), std::string::npos) << c.text << " -> " << s.error;
     EXPECT_TRUE(s.commands.empty());
   }
+}
+
+// A script may hold a million inputs and waits (a tap is three: down, a step's wait, up); the line
+// that goes past that stops the reading, before anything is expanded.
+TEST(ScriptReader, AScriptOverAMillionInputsAndWaitsStopsAtTheLineThatGoesPast) {
+  std::string text = "# a header\n";
+  for (int i = 0; i < 333333; ++i) text += "tap 10 20\n";  // 999999 ops
+  text += "wait 0.001\n";                                  // shorter than a step: no op
+  text += "back\n";                                        // the millionth
+  const Script fits = parse_script(text);
+  ASSERT_TRUE(fits.ok()) << fits.error;
+  EXPECT_EQ(expand(fits.commands).size(), 1000000u);
+  text += "# comments are free\n\nback\n";
+  const Script over = parse_script(text);
+  EXPECT_FALSE(over.ok());
+  EXPECT_EQ(over.error_line, 333333 + 6);
+  EXPECT_NE(over.error.find("too long"), std::string::npos) << over.error;
+  EXPECT_TRUE(over.commands.empty());
 }
 
 // What the player does before each step, as text: "D(x,y)" down, "M" move, "U" up, "B" back,

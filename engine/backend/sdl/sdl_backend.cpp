@@ -1188,9 +1188,7 @@ bool SdlBackend::screenshot(const std::string& png_path) {
   if (!im.shots_keep_alpha)
     for (int y = 0; y < shot->h; ++y)
       for (int x = 0; x < shot->w; ++x) px[y * (shot->pitch / 4) + x] |= 0xFF000000u;
-  std::error_code ec;
-  auto parent = std::filesystem::path(png_path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  // Written where asked: a missing folder is not made (IMG_SavePNG then fails and says so).
   if (IMG_SavePNG(shot.get(), png_path.c_str()) != 0) {
     log("sdl", "screenshot \"%s\" cannot be written: %s", png_path.c_str(), IMG_GetError());
     return false;
