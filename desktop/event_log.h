@@ -66,6 +66,8 @@ class EventAudio : public eng::Audio {
   void stop_all_effects() override;
   void set_effects_volume(float v) override;
   float effects_volume() const override { return inner_->effects_volume(); }
+  void pause_all() override { inner_->pause_all(); }
+  void resume_all() override { inner_->resume_all(); }
 
  private:
   std::unique_ptr<eng::Audio> inner_;

@@ -15,6 +15,7 @@ TB_PACKAGES=(
   fonts-noto-color-emoji fonts-dejavu-core fonts-dseg fonts-comfortaa fonts-open-sans fonts-roboto
   espeak-ng festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   xvfb clang clang-format libclang-rt-14-dev
+  openjdk-17-jdk-headless
 )
 
 tb_install_packages() {

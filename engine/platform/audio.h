@@ -19,6 +19,10 @@ class Audio {
   virtual void stop_all_effects() = 0;
   virtual void set_effects_volume(float v) = 0;
   virtual float effects_volume() const = 0;
+  // The app went to the background: the music and every playing effect hold where they are
+  // until resume_all(). Backends that cannot pause ignore it.
+  virtual void pause_all() {}
+  virtual void resume_all() {}
 };
 
 // Records what was asked of it; plays nothing. Used by tests and the headless program.
@@ -47,6 +51,9 @@ class RecordingAudio : public Audio {
   void stop_all_effects() override;
   void set_effects_volume(float v) override { effects_volume_ = v; }
   float effects_volume() const override { return effects_volume_; }
+  void pause_all() override { paused_ = true; }
+  void resume_all() override { paused_ = false; }
+  bool paused() const { return paused_; }
 
   // Effects still playing (looped and not stopped).
   std::vector<std::string> looping() const;
@@ -56,6 +63,7 @@ class RecordingAudio : public Audio {
  private:
   float music_volume_ = 1.0f;
   float effects_volume_ = 1.0f;
+  bool paused_ = false;
   std::uint32_t next_id_ = 1;
 };
 
