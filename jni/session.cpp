@@ -1,6 +1,5 @@
 #include "jni/session.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/application.h"
@@ -12,13 +11,6 @@
 #include "engine/platform/log.h"
 
 namespace tbjni {
-
-namespace {
-// A frame adds at most this much time and runs at most this many steps: a phone back from a long
-// stall slows the game down for a moment instead of racing through the lost time.
-constexpr double kMaxFrameSeconds = 0.25;
-constexpr int kMaxStepsPerFrame = 8;
-}  // namespace
 
 std::unique_ptr<Session> Session::start(const SessionConfig& config, std::unique_ptr<eng::Backend> backend,
                                         host::Host& host, std::string* why) {
@@ -57,17 +49,9 @@ Session::~Session() {
 
 int Session::frame(double seconds) {
   if (engine_->stage().ended()) return -1;
-  if (paused_ || !engine_->loop_running()) return 0;
-  if (!(seconds > 0.0)) seconds = 0.0;  // also NaN
-  pending_ += std::min(seconds, kMaxFrameSeconds);
-  int n = 0;
-  while (pending_ >= eng::kStep && n < kMaxStepsPerFrame) {
-    engine_->step();
-    pending_ -= eng::kStep;
-    ++n;
-    if (engine_->stage().ended()) return -1;
-  }
-  if (n == kMaxStepsPerFrame) pending_ = std::min(pending_, static_cast<double>(eng::kStep));
+  if (paused_) return 0;
+  const int n = engine_->frame(seconds);
+  if (engine_->stage().ended()) return -1;
   engine_->render();
   return n;
 }
@@ -109,7 +93,6 @@ void Session::pause() {
 void Session::resume() {
   if (!paused_) return;
   paused_ = false;
-  pending_ = 0.0;  // the time away is not game time
   if (Application* app = Application::instance()) app->enter_foreground();
   engine_->audio().resume_all();
 }

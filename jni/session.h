@@ -32,8 +32,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // A display frame: `seconds` of real time since the last one. Runs the fixed steps now due and
-  // draws. Returns the steps run, or -1 once the game has ended (the exit popup's yes on the
+  // A display frame: `seconds` of real time since the last one. Runs the fixed steps now due
+  // (Engine::frame: the same clock as every other platform, time away while paused not counted)
+  // and draws. Returns the steps run, or -1 once the game has ended (the exit popup's yes on the
   // title screen): the activity then finishes.
   int frame(double seconds);
   // A finger, in surface pixels with the origin at the top-left, as the phone reports it.
@@ -53,7 +54,6 @@ class Session {
   std::unique_ptr<eng::Engine> engine_;
   host::Host* host_ = nullptr;
   bool paused_ = false;
-  double pending_ = 0.0;  // real time not yet run as steps
 };
 
 }  // namespace tbjni

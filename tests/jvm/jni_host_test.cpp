@@ -446,7 +446,7 @@ class NativeTest : public JniHostTest {
 TEST_F(NativeTest, TheGameRunsOnTheThreadThatCreatedIt) {
   ASSERT_TRUE(create());
   ASSERT_NE(tbjni::running_session(), nullptr);
-  EXPECT_EQ(frame(env, 1.0f / 60.0f), 1);
+  EXPECT_EQ(frame(env, eng::kStepSeconds), 1);
   EXPECT_EQ(log->describe(), "showIconAd [0,0,0,0] null\n") << "the loading screen hides the icon ad";
 
   const std::uint64_t steps = tbjni::running_session()->engine().steps();
@@ -462,14 +462,14 @@ TEST_F(NativeTest, TheGameRunsOnTheThreadThatCreatedIt) {
   EXPECT_EQ(logs_naming("Native.frame refused"), 1u);
 
   // Six seconds later the title screen has named itself to the host.
-  for (int i = 0; i < 360; ++i) ASSERT_EQ(frame(env, 1.0f / 60.0f), 1);
+  for (int i = 0; i < 360; ++i) ASSERT_EQ(frame(env, eng::kStepSeconds), 1);
   EXPECT_NE(log->describe().find("Screen_View_Name [\"MainScreen\"] null"), std::string::npos);
 
   call_void("destroy");
   EXPECT_EQ(tbjni::running_session(), nullptr);
-  EXPECT_EQ(frame(env, 1.0f / 60.0f), -1) << "no game after destroy";
+  EXPECT_EQ(frame(env, eng::kStepSeconds), -1) << "no game after destroy";
   ASSERT_TRUE(create()) << "a new game starts in the same process";
-  EXPECT_EQ(frame(env, 1.0f / 60.0f), 1);
+  EXPECT_EQ(frame(env, eng::kStepSeconds), 1);
 }
 
 }  // namespace
@@ -500,18 +500,18 @@ PausedRun run_to_title(bool with_pause) {
     if (top && top->class_name() == "MainScreen" && out.title_step == 0)
       out.title_step = session->engine().steps();
   });
-  for (int i = 0; i < 120; ++i) session->frame(1.0f / 60.0f);
+  for (int i = 0; i < 120; ++i) session->frame(eng::kStepSeconds);
   if (with_pause) {
     out.time_paused_over = session->engine().time();
     session->pause();
     out.sound_paused = headless->recording_audio().paused();
     out.steps_while_paused = 0;
-    for (int i = 0; i < 600; ++i) out.steps_while_paused += session->frame(1.0f / 60.0f);
+    for (int i = 0; i < 600; ++i) out.steps_while_paused += session->frame(eng::kStepSeconds);
     out.time_after_pause = session->engine().time();
     session->resume();
     out.sound_resumed = !headless->recording_audio().paused();
   }
-  for (int i = 0; i < 600 && out.title_step == 0; ++i) session->frame(1.0f / 60.0f);
+  for (int i = 0; i < 600 && out.title_step == 0; ++i) session->frame(eng::kStepSeconds);
   return out;
 }
 

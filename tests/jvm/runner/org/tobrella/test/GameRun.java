@@ -28,8 +28,8 @@ import org.tobrella.testhost.HostLog;
  */
 public final class GameRun {
   private static final int WIDTH = 640, HEIGHT = 1136;
-  // Exactly the engine's step (a float), so every frame runs one step, as the desktop does.
-  private static final double STEP = 1.0f / 60.0f;
+  // Exactly one engine step a frame, as the desktop's headless runner does.
+  private static final double STEP = 1.0 / 60.0;
   private static final String WAKE_UP_ORDER = "9,1,2,4,3,5,6,8,7";
 
   private static final List<String> failures = new ArrayList<>();
