@@ -7,7 +7,8 @@
 // close-ups and scene changes instead of tapping the background for ever.
 //
 // The random numbers are our own (not <random>'s distributions, which differ between standard
-// libraries), so a seed plays the same way with gcc and clang.
+// libraries), and each is drawn in a statement of its own (never two in one call's arguments,
+// whose order is the compiler's choice), so a seed plays the same way with gcc and clang.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -249,7 +250,13 @@ class Monkey {
       return "tap burst";
     }
     if (r < 59) {
-      drag({some_point(), some_point()}, rng_.range(3, 60));
+      // One draw a statement: the order in which a call's arguments are worked out is the
+      // compiler's choice, and the numbers must come in the same order in every build. (This is
+      // the order gcc took, so replays found with gcc builds before still play the same.)
+      const int steps = rng_.range(3, 60);
+      const eng::Vec2 from = some_point();
+      const eng::Vec2 to = some_point();
+      drag({from, to}, steps);
       return "drag";
     }
     if (r < 69) {
@@ -268,7 +275,9 @@ class Monkey {
       path.push_back(at);
       const int rubs = rng_.range(4, 16);
       for (int i = 0; i < rubs; ++i) path.push_back(jitter(at, 70.0f));
-      drag(path, rng_.range(2, 8), rng_.chance(0.1));
+      const bool cancel_at_end = rng_.chance(0.1);
+      const int steps = rng_.range(2, 8);
+      drag(path, steps, cancel_at_end);
       return "rub";
     }
     if (r < 80) {

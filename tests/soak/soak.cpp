@@ -22,7 +22,8 @@
 //     it stays on top;
 //   - no node outlives its engine when a run is torn down.
 // Exit status 1 when anything was violated. Each violation line carries the command that
-// replays it.
+// replays it, in any build of the same source (the random player draws its numbers in the same
+// order whatever the compiler).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -578,7 +579,10 @@ bool Parse(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: soak [--events N] [--seed S] [--scene NAME]... [--report] [--list] [--trace] "
-                   "[--max-nodes N]\n");
+                   "[--max-nodes N]\n"
+                   "Each violation comes with the command that replays it. A seed plays the same events in\n"
+                   "any build of the same source (gcc or clang, optimised or debug, with or without the\n"
+                   "sanitizers), so a replay found in one build can be run in another.\n");
       return false;
     }
   }
