@@ -33,6 +33,8 @@ TEST(HudCorners, StayOnTheScreenWhateverItsShape) {
       for (const eng::Node* b : {static_cast<const eng::Node*>(hud->Settings_Btn),
                                  static_cast<const eng::Node*>(hud->Level_Btn)}) {
         const eng::Rect box = b->world_box();
+        // Round on the screen: as many pixels across as down.
+        EXPECT_NEAR(box.size.w * screen.w / 640.0f, box.size.h * screen.h / 1136.0f, 1.0f);
         EXPECT_GE(box.min_x(), 0.0f);
         EXPECT_LE(box.max_x(), 640.0f);
         EXPECT_GE(box.min_y(), 0.0f);

@@ -159,6 +159,12 @@ TEST(TitleScreen, EdgeButtonsHugTheirEdgeOnEveryScreen) {
     for (eng::Sprite* b : {title->More_Games_Btn, title->Privacy_Btn}) {
       EXPECT_NEAR((640.0f - b->world_box().center().x) / Max_ScaleX, 50.0f, 0.1f);
     }
+    // The HUD's settings button heads the same column, and it is as wide as it is tall on the
+    // screen (its picture is square), not stretched with the screen.
+    ASSERT_NE(MS_STN.get(), nullptr);
+    const eng::Rect gear = MS_STN->Settings_Btn->world_box();
+    EXPECT_NEAR(gear.center().x, title->Privacy_Btn->world_box().center().x, 0.5f);
+    EXPECT_NEAR(gear.size.w * s.w / 640.0f, gear.size.h * s.h / 1136.0f, 1.0f);
     d.advance(3.0);
     d.tap(title->Play_Btn);
     d.advance(2.5);
