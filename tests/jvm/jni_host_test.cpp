@@ -461,6 +461,14 @@ TEST_F(NativeTest, TheGameRunsOnTheThreadThatCreatedIt) {
   EXPECT_EQ(tbjni::running_session()->engine().steps(), steps);
   EXPECT_EQ(logs_naming("Native.frame refused"), 1u);
 
+  // In the background the game stands still; back in front it goes on.
+  call_void("pause");
+  EXPECT_EQ(frame(env, 1.0), 0);
+  EXPECT_TRUE(tbjni::running_session()->paused());
+  call_void("resume");
+  EXPECT_EQ(tbjni::running_session()->engine().steps(), steps);
+  EXPECT_EQ(frame(env, eng::kStepSeconds), 1);
+
   // Six seconds later the title screen has named itself to the host.
   for (int i = 0; i < 360; ++i) ASSERT_EQ(frame(env, eng::kStepSeconds), 1);
   EXPECT_NE(log->describe().find("Screen_View_Name [\"MainScreen\"] null"), std::string::npos);
