@@ -16,6 +16,13 @@ namespace eng {
 
 class Audio;
 
+// A picture a scene is about to show: `drawn` is the size in design units that the whole picture
+// spans where it is drawn largest (0 x 0 when it is not shown yet).
+struct PictureUse {
+  std::string name;
+  Size drawn;
+};
+
 // Pixels of a picture: RGBA8 with straight alpha, row-major from the top row.
 struct Pixels {
   int w = 0, h = 0;
@@ -57,6 +64,9 @@ class Backend {
   // The platform lost the pictures of pixel canvases (a lost graphics device): whoever keeps
   // their pixels sends them again. Set by the canvases; called by the backend.
   std::function<void()> canvases_lost;
+  // Pictures (names as the game uses them) a scene is about to show, most needed first: a
+  // backend may read them ahead, off the main thread, and keep them at the size they are drawn.
+  virtual void preload(const std::vector<PictureUse>& pictures) { (void)pictures; }
   // The decoded pixels of a picture file given by full path; nullopt if it cannot be read or
   // this backend does not decode pictures. Safe to call from any thread.
   virtual std::optional<Pixels> picture_pixels(const std::string& path) {

@@ -1,8 +1,10 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "engine/actions/action_runner.h"
 #include "engine/backend/backend.h"
@@ -31,6 +33,65 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
   scheduler_ = std::make_unique<Scheduler>();
   actions_ = std::make_unique<ActionRunner>();
   stage_ = std::make_unique<Stage>();
+  // A scene's pictures are read while the transition that brings it runs, not on first sight.
+  stage_->add_observer([this](SceneOp op, Scene* s) {
+    if (s && (op == SceneOp::Run || op == SceneOp::Replace || op == SceneOp::Push))
+      backend_->preload(pictures_of(*s));
+  });
+}
+
+std::vector<PictureUse> Engine::pictures_of(const Node& root) {
+  std::vector<PictureUse> uses;
+  std::unordered_map<std::string, std::size_t> index;
+  auto note = [&](const std::string& name, Size drawn) {
+    if (name.empty() || name[0] == '@') return;
+    auto [it, added] = index.emplace(name, uses.size());
+    if (added) uses.push_back({name, {0, 0}});
+    Size& d = uses[it->second].drawn;
+    d = {std::max(d.w, drawn.w), std::max(d.h, drawn.h)};
+  };
+  // What shows now, in drawing order, with the size each picture is drawn at: the design units a
+  // whole picture's width and height span, from each triangle's positions against its picture
+  // coordinates.
+  DrawList list;
+  root.draw_tree(list, Affine::identity());
+  for (const DrawCmd& cmd : list.cmds) {
+    if (cmd.kind != DrawCmd::Kind::Triangles || cmd.texture.empty()) continue;
+    Size drawn{0, 0};
+    const std::size_t end = std::min<std::size_t>(cmd.first + cmd.count, list.vertices.size());
+    for (std::size_t i = cmd.first; i + 3 <= end; i += 3) {
+      const DrawVertex &a = list.vertices[i], &b = list.vertices[i + 1], &c = list.vertices[i + 2];
+      const float du1 = b.u - a.u, dv1 = b.v - a.v, du2 = c.u - a.u, dv2 = c.v - a.v;
+      const float det = du1 * dv2 - du2 * dv1;
+      if (std::fabs(det) < 1e-9f) continue;
+      const float dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - a.x, dy2 = c.y - a.y;
+      // Positions per unit of u and per unit of v.
+      const float xu = (dx1 * dv2 - dx2 * dv1) / det, yu = (dy1 * dv2 - dy2 * dv1) / det;
+      const float xv = (dx2 * du1 - dx1 * du2) / det, yv = (dy2 * du1 - dy1 * du2) / det;
+      drawn.w = std::max(drawn.w, std::sqrt(xu * xu + yu * yu));
+      drawn.h = std::max(drawn.h, std::sqrt(xv * xv + yv * yv));
+    }
+    note(cmd.texture, drawn);
+  }
+  // Then what may show later (hidden nodes, pressed buttons): at a size not known yet, so such a
+  // picture is kept whole even where it is also drawn small now.
+  std::vector<std::string> names;
+  std::vector<std::pair<const Node*, bool>> todo{{&root, false}};
+  while (!todo.empty()) {
+    const auto [n, parent_hidden] = todo.back();
+    todo.pop_back();
+    const bool hidden = parent_hidden || !n->visible();
+    names.clear();
+    n->list_pictures(names);
+    for (const std::string& name : names) {
+      const bool known = index.count(name) > 0;
+      note(name, {0, 0});
+      if (hidden || !known) uses[index[name]].drawn = {0, 0};
+    }
+    const auto& kids = n->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back({*it, hidden});
+  }
+  return uses;
 }
 
 Engine::~Engine() {

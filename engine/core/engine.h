@@ -31,6 +31,7 @@
 namespace eng {
 
 class Backend;
+struct PictureUse;
 class Scheduler;
 class ActionRunner;
 
@@ -111,6 +112,10 @@ class Engine {
   using Overlay = std::function<void(DrawList&, Backend&)>;
   void set_overlay(Overlay overlay) { overlay_ = std::move(overlay); }
   const DrawList& last_draw_list() const { return draw_list_; }
+
+  // The pictures a node's tree shows now (first, in drawing order, with the size each is drawn
+  // at) and may show later, as handed to Backend::preload when a scene comes.
+  static std::vector<PictureUse> pictures_of(const Node& root);
 
   // Total nodes alive (for leak checks and soak reports).
   static std::size_t live_nodes();

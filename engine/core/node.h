@@ -194,6 +194,8 @@ class Node {
   virtual void draw_self(DrawList& out, const Affine& world, std::uint8_t opacity, Color color) const;
   // Widgets draw children in their own way (clipping, masks); the default walks the subtree.
   virtual void draw_tree(DrawList& out, const Affine& parent_world) const;
+  // The picture files this node itself may show (not its children's), shown now or later.
+  virtual void list_pictures(std::vector<std::string>& out) const { (void)out; }
 
   // ---- identity -----------------------------------------------------------------------------
   const Lifetime& lifetime() const { return lifetime_; }

@@ -35,6 +35,9 @@ class Sprite : public Node {
   bool additive() const { return additive_; }
 
   void draw_self(DrawList& out, const Affine& world, std::uint8_t opacity, Color color) const override;
+  void list_pictures(std::vector<std::string>& out) const override {
+    if (!picture_.empty()) out.push_back(picture_);
+  }
   const char* kind() const override { return "Sprite"; }
 
  private:

@@ -64,6 +64,10 @@ class ImageButton : public Widget {
   void on_touch_cancelled(const Touch& t) override;
 
   void draw_self(DrawList& out, const Affine& world, std::uint8_t opacity, Color color) const override;
+  void list_pictures(std::vector<std::string>& out) const override {
+    for (const std::string* p : {&normal_, &selected_})
+      if (!p->empty()) out.push_back(*p);
+  }
   const char* kind() const override { return "ImageButton"; }
 
  private:

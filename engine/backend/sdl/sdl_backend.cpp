@@ -13,6 +13,7 @@
 
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_pictures.h"
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
@@ -75,6 +76,13 @@ struct SdlBackend::Impl {
     std::uint64_t last_used = 0;
   };
   std::unordered_map<std::string, Picture> pictures;
+  // Bytes of pictures kept; past it, pictures not drawn for a second (those of scenes gone) go.
+  static constexpr std::size_t kPictureBudget = 64u << 20;
+  // A picture read ahead is kept this many frames even if not drawn yet.
+  static constexpr std::uint64_t kPreloadGrace = 180;
+  // Pictures this many pixels on a side or more are kept at the size they are drawn.
+  static constexpr int kLargePicture = 2048;
+  std::unique_ptr<sdl::PictureReader> reader;
   std::size_t picture_bytes = 0;
   std::uint64_t frame = 0;
   const Picture* last_picture = nullptr;
@@ -137,6 +145,7 @@ struct SdlBackend::Impl {
   bool in_background = false;
 
   ~Impl() {
+    reader.reset();
     // Textures go before their renderer, the renderer before its window or surface.
     pictures.clear();
     placeholder.reset();
@@ -210,52 +219,98 @@ struct SdlBackend::Impl {
     }
     auto it = pictures.find(name);
     if (it == pictures.end()) {
-      Picture p;
       if (auto path = find_picture(name); path && png_over_budget(*path)) {
         log_once("engine", unusable_picture_text(name, *path));
+        ++missing;
+        it = pictures.emplace(name, Picture{}).first;
       } else if (path) {
-        sdl::SurfacePtr surf(IMG_Load(path->c_str()));
-        if (surf) {
-          p.opaque = is_opaque(surf.get());
-          p.texture.reset(SDL_CreateTextureFromSurface(renderer.get(), surf.get()));
-          p.bytes = static_cast<std::size_t>(surf->w) * surf->h * 4;
-        }
-        if (!p.texture) log_once("sdl", "picture \"" + name + "\" cannot be read: " + IMG_GetError());
+        // Read ahead for this scene (then waited for, if not read yet), or read now.
+        std::optional<sdl::DecodedPicture> d;
+        if (reader) d = reader->take(name);
+        if (!d) d = sdl::decode_picture(*path, 0, 0);
+        it = add_picture(name, std::move(*d), frame);
       } else {
         log_once("sdl", "picture \"" + name + "\" not found");
-      }
-      if (p.texture) {
-        SDL_SetTextureBlendMode(p.texture.get(), SDL_BLENDMODE_BLEND);
-        picture_bytes += p.bytes;
-      } else {
         ++missing;
+        it = pictures.emplace(name, Picture{}).first;
       }
-      it = pictures.emplace(name, std::move(p)).first;
     }
-    it->second.last_used = frame;
+    it->second.last_used = std::max(it->second.last_used, frame);
     last_picture = &it->second;
     return it->second.texture ? it->second.texture.get() : placeholder_texture();
   }
 
-  static bool is_opaque(SDL_Surface* s) {
-    if (!s->format->Amask) return !SDL_HasColorKey(s);
-    sdl::SurfacePtr c(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!c) return false;
-    for (int y = 0; y < c->h; ++y) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(c->pixels) + y * c->pitch);
-      for (int x = 0; x < c->w; ++x)
-        if ((row[x] >> 24) != 0xFF) return false;
+  std::unordered_map<std::string, Picture>::iterator add_picture(const std::string& name,
+                                                                 sdl::DecodedPicture d,
+                                                                 std::uint64_t keep_until) {
+    Picture p;
+    if (d.surface) {
+      p.opaque = d.opaque;
+      p.texture.reset(SDL_CreateTextureFromSurface(renderer.get(), d.surface.get()));
+      p.bytes = static_cast<std::size_t>(d.surface->w) * d.surface->h * 4;
     }
-    return true;
+    if (p.texture) {
+      SDL_SetTextureBlendMode(p.texture.get(), SDL_BLENDMODE_BLEND);
+      picture_bytes += p.bytes;
+    } else {
+      log_once("sdl",
+               "picture \"" + name + "\" cannot be read: " + (d.error.empty() ? SDL_GetError() : d.error));
+      ++missing;
+    }
+    p.last_used = keep_until;
+    return pictures.insert_or_assign(name, std::move(p)).first;
+  }
+
+  // Pictures a scene is about to show: read on the reader's threads, each no bigger than the
+  // screen shows it (with a margin for a little growing), unless it is shown nowhere yet.
+  void preload(const std::vector<PictureUse>& uses) {
+    if (!reader) reader = std::make_unique<sdl::PictureReader>(2);
+    const Xform xf = frame_xform();
+    for (const PictureUse& use : uses) {
+      if (auto it = pictures.find(use.name); it != pictures.end()) {
+        it->second.last_used = std::max(it->second.last_used, frame + kPreloadGrace);
+        continue;
+      }
+      if (reader->has(use.name)) continue;
+      auto path = find_picture(use.name);
+      if (!path || png_over_budget(*path)) continue;
+      int max_w = 0, max_h = 0;
+      if (use.drawn.w > 0 && use.drawn.h > 0) {
+        if (auto size = png_size(*path)) {
+          const int want_w = static_cast<int>(std::ceil(use.drawn.w * std::fabs(xf.sx) * 1.25f));
+          const int want_h = static_cast<int>(std::ceil(use.drawn.h * std::fabs(xf.sy) * 1.25f));
+          // Only very large pictures drawn at well under their size are made smaller (the
+          // painting pages); the others stay exactly as drawn before.
+          const bool large = std::max(size->first, size->second) >= kLargePicture;
+          if (large && want_w * 3 <= size->first * 2 && want_h * 3 <= size->second * 2) {
+            max_w = want_w;
+            max_h = want_h;
+          }
+        }
+      }
+      reader->add(use.name, *path, max_w, max_h);
+    }
+  }
+
+  // Pictures read ahead become textures here, a few milliseconds' worth a frame.
+  void upload_ready(double budget_ms) {
+    if (!reader) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    while ((static_cast<double>(SDL_GetPerformanceCounter() - start)) / per_ms < budget_ms) {
+      auto ready = reader->take_ready();
+      if (!ready) break;
+      if (pictures.count(ready->first)) continue;
+      add_picture(ready->first, std::move(ready->second), frame + kPreloadGrace);
+    }
   }
 
   // Pictures of scenes long gone are let go once they take much memory; they load again if needed.
   void forget_old_pictures() {
-    constexpr std::size_t kBudget = 192u << 20;
     ++frame;
-    if (picture_bytes <= kBudget) return;
+    if (picture_bytes <= kPictureBudget) return;
     for (auto it = pictures.begin(); it != pictures.end();) {
-      if (it->second.texture && frame - it->second.last_used > 120) {
+      if (it->second.texture && it->second.last_used + 60 < frame) {
         picture_bytes -= it->second.bytes;
         it = pictures.erase(it);
       } else {
@@ -1078,6 +1133,7 @@ void SdlBackend::present(const DrawList& list) {
   SDL_RenderPresent(im.renderer.get());
   im.text->end_frame();
   im.forget_old_pictures();
+  im.upload_ready(3.0);
   im.last = list;
   im.presented = true;
 }
@@ -1151,6 +1207,8 @@ void SdlBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_
   }
   SDL_UpdateTexture(c.texture.get(), &box, out.data(), box.w * 4);
 }
+
+void SdlBackend::preload(const std::vector<PictureUse>& pictures) { impl_->preload(pictures); }
 
 std::optional<Pixels> SdlBackend::picture_pixels(const std::string& path) {
   auto img = load_png(path);

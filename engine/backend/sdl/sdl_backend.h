@@ -53,6 +53,7 @@ class SdlBackend : public Backend {
   int create_pixel_canvas(int w, int h) override;
   void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
   std::optional<Pixels> picture_pixels(const std::string& path) override;
+  void preload(const std::vector<PictureUse>& pictures) override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override;
 

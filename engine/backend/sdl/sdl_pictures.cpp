@@ -1,0 +1,155 @@
+#include "engine/backend/sdl/sdl_pictures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng::sdl {
+
+namespace {
+
+bool all_opaque(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+SurfacePtr stretch(SDL_Surface* from, int w, int h) {
+  SurfacePtr to(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!to) return to;
+  if (SDL_SoftStretchLinear(from, nullptr, to.get(), nullptr) != 0) to.reset();
+  return to;
+}
+
+}  // namespace
+
+DecodedPicture decode_picture(const std::string& path, int max_w, int max_h) {
+  DecodedPicture d;
+  SurfacePtr loaded(IMG_Load(path.c_str()));
+  if (!loaded) {
+    d.error = IMG_GetError();
+    return d;
+  }
+  const bool had_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded.get());
+  const bool smaller = max_w > 0 && max_h > 0 && (loaded->w > max_w || loaded->h > max_h);
+  if (!had_alpha && !smaller) {
+    // As it is in the file: the texture takes the file's own format.
+    d.opaque = true;
+    d.surface = std::move(loaded);
+    return d;
+  }
+  SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!s) {
+    d.error = SDL_GetError();
+    return d;
+  }
+  d.opaque = !had_alpha || all_opaque(s.get());
+  if (!smaller) {
+    d.surface = std::move(loaded);
+    return d;
+  }
+  loaded.reset();
+  {
+    const double k = std::min(static_cast<double>(max_w) / s->w, static_cast<double>(max_h) / s->h);
+    const int w = std::max(1, static_cast<int>(std::lround(s->w * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(s->h * k)));
+    // Halved while more than twice too big (each halving averages four pixels into one), then
+    // the last step: smooth without dropping whole lines of pixels.
+    while (s->w >= 2 * w && s->h >= 2 * h) {
+      SurfacePtr half = stretch(s.get(), std::max(w, s->w / 2), std::max(h, s->h / 2));
+      if (!half) break;
+      s = std::move(half);
+    }
+    if (s->w != w || s->h != h) {
+      if (SurfacePtr last = stretch(s.get(), w, h)) s = std::move(last);
+    }
+  }
+  d.surface = std::move(s);
+  return d;
+}
+
+PictureReader::PictureReader(int threads) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+PictureReader::~PictureReader() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void PictureReader::add(const std::string& name, const std::string& path, int max_w, int max_h) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_.count(name) || ready_.count(name)) return;
+    busy_.insert(name);
+    jobs_.push_back({name, path, max_w, max_h});
+  }
+  wake_.notify_one();
+}
+
+bool PictureReader::has(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_.count(name) || ready_.count(name);
+}
+
+std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!busy_.count(name) && !ready_.count(name)) return std::nullopt;
+  // Still waiting in the queue: read it here and now rather than after the others.
+  auto queued = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.name == name; });
+  if (queued != jobs_.end()) {
+    Job job = *queued;
+    jobs_.erase(queued);
+    busy_.erase(name);
+    lock.unlock();
+    return decode_picture(job.path, job.max_w, job.max_h);
+  }
+  done_.wait(lock, [&] { return ready_.count(name) > 0; });
+  DecodedPicture d = std::move(ready_[name]);
+  ready_.erase(name);
+  ready_order_.erase(std::remove(ready_order_.begin(), ready_order_.end(), name), ready_order_.end());
+  return d;
+}
+
+std::optional<std::pair<std::string, DecodedPicture>> PictureReader::take_ready() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ready_order_.empty()) return std::nullopt;
+  std::string name = ready_order_.front();
+  ready_order_.pop_front();
+  DecodedPicture d = std::move(ready_[name]);
+  ready_.erase(name);
+  return std::make_pair(std::move(name), std::move(d));
+}
+
+void PictureReader::work() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (stop_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    DecodedPicture d = decode_picture(job.path, job.max_w, job.max_h);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_.erase(job.name);
+      ready_[job.name] = std::move(d);
+      ready_order_.push_back(job.name);
+    }
+    done_.notify_all();
+  }
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,62 @@
+#pragma once
+// Reading pictures for the SDL backend: a file decoded into a surface in the renderer's own pixel
+// format, made smaller first when it is drawn much smaller than it is, and two threads that read
+// the pictures a scene is about to show while the frames go on. Only surfaces are made here
+// (never textures), so this may run on any thread.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_handles.h"
+
+namespace eng::sdl {
+
+struct DecodedPicture {
+  SurfacePtr surface;  // null: unreadable
+  bool opaque = false;
+  std::string error;
+};
+
+// Reads `path`; when `max_w` and `max_h` are positive and the picture is more than that, it is
+// scaled down (smoothly) to fit within them, keeping its shape.
+DecodedPicture decode_picture(const std::string& path, int max_w, int max_h);
+
+class PictureReader {
+ public:
+  explicit PictureReader(int threads = 2);
+  ~PictureReader();
+  PictureReader(const PictureReader&) = delete;
+  PictureReader& operator=(const PictureReader&) = delete;
+
+  // Queues a picture unless it is queued, being read or read already.
+  void add(const std::string& name, const std::string& path, int max_w, int max_h);
+  bool has(const std::string& name);
+  // The picture once it is read; waits for it if it is queued or being read. Nullopt if it was
+  // never added.
+  std::optional<DecodedPicture> take(const std::string& name);
+  // A picture read already, if any (in the order they were added).
+  std::optional<std::pair<std::string, DecodedPicture>> take_ready();
+
+ private:
+  struct Job {
+    std::string name, path;
+    int max_w, max_h;
+  };
+  void work();
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<Job> jobs_;
+  std::unordered_set<std::string> busy_;  // queued or being read
+  std::unordered_map<std::string, DecodedPicture> ready_;
+  std::deque<std::string> ready_order_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace eng::sdl
