@@ -25,8 +25,8 @@ using namespace morning;
 using Stack = std::vector<std::string>;
 
 // With MORNING_SCRIPT=FILE in the environment the run is also written as a script for the
-// desktop program (tests/scripts/morning.txt is made this way): every touch the game received,
-// with the waits between them, fed before the step that delivered it.
+// desktop program (tests/scripts/morning.txt is made this way): every touch fed to the game,
+// with the waits between them, before the step that delivers it.
 struct Script_Writer {
   std::string text =
       "# The morning level played from launch to the level-complete popup, as a child plays it by the\n"
@@ -68,9 +68,9 @@ TEST_P(MorningLevel, FromTheMapThroughEveryCloseUpToTheLevelComplete) {
   const char* script_file = GetParam() == eng::Size{640, 1136} ? std::getenv("MORNING_SCRIPT") : nullptr;
   Script_Writer script;
   if (script_file) {
-    d.engine().input().on_touch = [&](const char* phase, const eng::Touch& t) {
-      script.Touch(d.engine().steps() - 1, phase, t.location);
-    };
+    // Every touch as fed, the ones the game drops while its input is off included: a finger
+    // that went down also comes up, so the script can be played by real touch events too.
+    d.on_feed = [&](const char* phase, eng::Vec2 p) { script.Touch(d.engine().steps(), phase, p); };
   }
   ASSERT_TRUE(d.launch());
   d.advance(5.0);

@@ -157,15 +157,18 @@ struct Finger {
   Finger(Driver& drv, int touch_id) : d(drv), id(touch_id) {}
   void Down(eng::Vec2 p) {
     at = p;
+    if (d.on_feed) d.on_feed("began", p);
     d.engine().input().touch_down(id, p);
     d.step();
   }
   void Move(eng::Vec2 p) {
     at = p;
+    if (d.on_feed) d.on_feed("moved", p);
     d.engine().input().touch_move(id, p);
     d.step();
   }
   void Up() {
+    if (d.on_feed) d.on_feed("ended", at);
     d.engine().input().touch_up(id, at);
     d.step();
   }

@@ -97,22 +97,29 @@ std::uint64_t Driver::steps() const { return engine_->steps(); }
 
 void Driver::touch_down(eng::Vec2 p) {
   ++touch_id_;
+  if (on_feed) on_feed("began", p);
   engine_->input().touch_down(touch_id_, p);
   step();
 }
 
 void Driver::touch_move(eng::Vec2 p) {
+  if (on_feed) on_feed("moved", p);
   engine_->input().touch_move(touch_id_, p);
   step();
 }
 
 void Driver::touch_up(eng::Vec2 p) {
+  if (on_feed) on_feed("ended", p);
   engine_->input().touch_up(touch_id_, p);
   step();
 }
 
 void Driver::tap(float x, float y) {
   ++touch_id_;
+  if (on_feed) {
+    on_feed("began", {x, y});
+    on_feed("ended", {x, y});
+  }
   engine_->input().touch_down(touch_id_, {x, y});
   engine_->input().touch_up(touch_id_, {x, y});
   step();

@@ -85,6 +85,9 @@ class Driver {
   // `seconds`, lifted at the last point.
   void drag(const std::vector<eng::Vec2>& path, double seconds);
   void press_back();
+  // Sees every touch as it is fed (phase "began", "moved" or "ended"), before the input switch
+  // can drop it: what a finger did, not only what the game took.
+  std::function<void(const char* phase, eng::Vec2 p)> on_feed;
 
   // ---- looking at the game ---------------------------------------------------------------------
   eng::Scene* top() const;
