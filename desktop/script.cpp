@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 
 namespace desktop {
 namespace {
@@ -26,6 +29,69 @@ std::vector<std::string_view> tokens(std::string_view line) {
   return out;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser build's C++ library (emscripten 3.1.6) has no floating-point from_chars/to_chars:
+// there the C library reads and writes the numbers, to the same results.
+template <class T>
+bool number(std::string_view t, T& out) {
+  if (t.empty()) return false;
+  const std::string s(t[0] == '+' ? t.substr(1) : t);
+  // Only what from_chars reads: no blanks, no hexadecimal, no inf or nan words.
+  if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+  char* end = nullptr;
+  const double d = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size()) return false;
+  out = static_cast<T>(d);
+  if constexpr (std::is_same_v<T, float>) out = std::strtof(s.c_str(), nullptr);
+  return std::isfinite(out);
+}
+
+// The shortest digits that read back as `v`, laid out as to_chars does: fixed or scientific,
+// whichever is shorter (fixed on a tie).
+template <class T>
+std::string shortest(T v) {
+  if (v == 0) return std::signbit(v) ? "-0" : "0";
+  char buf[64];
+  const int max_digits = std::is_same_v<T, float> ? 9 : 17;
+  for (int p = 1; p <= max_digits; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*e", p - 1, static_cast<double>(v));
+    T back{};
+    if constexpr (std::is_same_v<T, float>) {
+      back = std::strtof(buf, nullptr);
+    } else {
+      back = std::strtod(buf, nullptr);
+    }
+    if (back == v) break;
+  }
+  std::string text = buf, sign;
+  if (text[0] == '-') {
+    sign = "-";
+    text.erase(0, 1);
+  }
+  const auto e = text.find('e');
+  std::string digits = text.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exp10 = std::atoi(text.c_str() + e + 1);
+  const int n = static_cast<int>(digits.size());
+  std::string fixed;
+  if (exp10 >= n - 1) {
+    // A whole number is written with all its digits, as to_chars does.
+    char whole[400];
+    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(v)));
+    fixed = whole;
+  } else if (exp10 >= 0) {
+    fixed = digits.substr(0, static_cast<std::size_t>(exp10 + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exp10 + 1));
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exp10 - 1), '0') + digits;
+  }
+  char ex[16];
+  std::snprintf(ex, sizeof ex, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
+  const std::string sci = digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : "") + ex;
+  return sign + (fixed.size() <= sci.size() ? fixed : sci);
+}
+#else
 template <class T>
 bool number(std::string_view t, T& out) {
   if (t.empty()) return false;
@@ -34,6 +100,7 @@ bool number(std::string_view t, T& out) {
   auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
   return ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(out);
 }
+#endif
 
 bool ends_with_png(std::string_view f) {
   if (f.size() <= 4) return false;
@@ -275,6 +342,10 @@ void ScriptPlayer::before_step(Sink& sink) {
   }
 }
 
+#if defined(__EMSCRIPTEN__)
+std::string exact(float v) { return std::isfinite(v) ? shortest(v) : "0"; }
+std::string exact(double v) { return std::isfinite(v) ? shortest(v) : "0"; }
+#else
 std::string exact(float v) {
   char buf[64];
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -286,6 +357,7 @@ std::string exact(double v) {
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, ptr) : "0";
 }
+#endif
 
 ScriptRecorder::ScriptRecorder(const std::vector<std::string>& header, std::uint64_t start)
     : last_step_(start) {

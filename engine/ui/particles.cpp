@@ -1,8 +1,6 @@
 #include "engine/ui/particles.h"
 
-#include <tinyxml2.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/ui/picture.h"
+#include "engine/ui/plist.h"
 
 namespace eng {
 
@@ -84,36 +83,6 @@ std::string base64_encode(const std::string& bytes) {
   return out;
 }
 
-std::optional<std::string> inflate_bytes(const std::string& data) {
-  // A texture bigger than this is not something a particle file should carry.
-  constexpr std::size_t kLimit = 64u << 20;
-  z_stream zs{};
-  if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt;  // +32: gzip or zlib header
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  std::string out;
-  char buf[16384];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    zs.next_out = reinterpret_cast<Bytef*>(buf);
-    zs.avail_out = sizeof buf;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    out.append(buf, sizeof buf - zs.avail_out);
-    if (out.size() > kLimit) {
-      rc = Z_MEM_ERROR;
-      break;
-    }
-    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-      rc = Z_DATA_ERROR;
-      break;
-    }  // truncated
-  }
-  inflateEnd(&zs);
-  if (rc != Z_STREAM_END) return std::nullopt;
-  return out;
-}
-
 // ---- the file format ---------------------------------------------------------------------------------
 
 namespace {
@@ -157,35 +126,10 @@ std::optional<ParticleConfig> parse_particle_config(const std::string& source, s
     if (error) *error = why;
     return std::nullopt;
   };
-  tinyxml2::XMLDocument doc;
-  if (doc.Parse(source.data(), source.size()) != tinyxml2::XML_SUCCESS) {
-    return fail(std::string("not valid XML (") + doc.ErrorName() + ")");
-  }
-  const tinyxml2::XMLElement* root = doc.RootElement();
-  const tinyxml2::XMLElement* dict = nullptr;
-  if (root && std::string(root->Name()) == "plist")
-    dict = root->FirstChildElement("dict");
-  else if (root && std::string(root->Name()) == "dict")
-    dict = root;
-  if (!dict) return fail("no <plist><dict>");
-
-  Values values;
-  for (const tinyxml2::XMLElement* e = dict->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (std::string(e->Name()) != "key")
-      return fail(std::string("<") + e->Name() + "> where a <key> belongs");
-    const char* key = e->GetText();
-    const tinyxml2::XMLElement* value = e->NextSiblingElement();
-    if (!key || !value) return fail("a key without a value");
-    const std::string kind = value->Name();
-    if (kind == "true")
-      values[key] = "1";
-    else if (kind == "false")
-      values[key] = "0";
-    else if (kind == "real" || kind == "integer" || kind == "string")
-      values[key] = value->GetText() ? value->GetText() : "";
-    // Arrays, dates and nested dicts are not part of a particle definition; skip them.
-    e = value;
-  }
+  std::string why;
+  auto read = read_plist_values(source, &why);
+  if (!read) return fail(why);
+  Values values = std::move(*read);
   if (!values.count("maxParticles")) return fail("no maxParticles, not a particle definition");
 
   ParticleConfig c;
@@ -255,9 +199,7 @@ std::string write_particle_config(const ParticleConfig& c) {
     o << "    <key>" << key << "</key>\n    <integer>" << v << "</integer>\n";
   };
   auto string_value = [&](const char* key, const std::string& v) {
-    tinyxml2::XMLPrinter escaped(nullptr, true);
-    escaped.PushText(v.c_str());
-    o << "    <key>" << key << "</key>\n    <string>" << escaped.CStr() << "</string>\n";
+    o << "    <key>" << key << "</key>\n    <string>" << escape_xml_text(v) << "</string>\n";
   };
   auto colour = [&](const std::string& prefix, ColorF v) {
     real((prefix + "Red").c_str(), v.r);
