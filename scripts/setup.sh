@@ -16,6 +16,7 @@ TB_PACKAGES=(
   espeak-ng festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   xvfb clang clang-format libclang-rt-14-dev
   openjdk-17-jdk-headless
+  emscripten node-acorn nodejs libstb-dev chromium python3
 )
 
 tb_install_packages() {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "bridge/parental_gate.h"
+#include "engine/core/engine.h"
 #include "engine/platform/log.h"
 
 // In web/tobrella_library.js.
@@ -74,10 +76,11 @@ std::optional<host::Method> PageHost::find(const std::string& class_path, const 
       // The same log lines as the desktop's host, so a session writes the same events anywhere.
       if (method == "Screen_View_Name") eng::log("host", "screen: %s", text_arg(args, 0).c_str());
       if (method == "vibrate") eng::log("host", "vibrate %d ms", int_arg(args, 0));
-      if (method == "moreApps") eng::log("host", "more games page");
       char* raw = tb_host_call(method.c_str(), json_args(args).c_str());
       std::string answer = raw ? raw : "";
       std::free(raw);
+      // The more-games page opens in a new tab, behind the parental gate, like the desktop's.
+      if (method == "moreApps" && eng::Engine::exists()) Open_More_Games_Page(eng::Engine::get());
       if (ret == 'S') return answer;
       if (ret == 'Z') return answer == "true";
       if (ret == 'I') return std::atoi(answer.c_str());

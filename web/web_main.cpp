@@ -21,6 +21,7 @@
 #include "app/application.h"
 #include "app/scene_registry.h"
 #include "bridge/host.h"
+#include "bridge/parental_gate.h"
 #include "desktop/event_log.h"
 #include "desktop/script.h"
 #include "engine/backend/web/web_audio.h"
@@ -107,12 +108,12 @@ struct Page {
   web::PageHost page_host;
   std::unique_ptr<desktop::EventHost> tapped_host;
   std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<ParentalGate> gate;
   eng::WebBackend* backend = nullptr;
   int sink = 0;
   bool files_ready = false;
   bool ended = false;
   double last_time = 0.0;
-  double pending_time = 0.0;
   // Pointer ids of the browser -> touch ids of the game (the lowest free one).
   std::map<int, int> touches;
   std::string settings_saved;
@@ -132,16 +133,19 @@ void sync_settings() {
   tb_storage_save(text->c_str());
 }
 
-void check_ended() {
+// Whether the game may take its next step now: not while the parental gate holds it, and not
+// past the loading screen while files are still arriving.
+bool may_step() {
+  const Page& p = *g_page;
+  if (p.ended || (p.gate && p.gate->holds_game())) return false;
+  return p.files_ready || p.engine->steps() < kHoldStep;
+}
+
+void after_steps() {
   if (!g_page->ended && g_page->engine->stage().ended()) {
     g_page->ended = true;
     tb_page_ended();
   }
-}
-
-void step_once() {
-  g_page->engine->step();
-  check_ended();
 }
 
 void render() {
@@ -149,28 +153,16 @@ void render() {
   sync_settings();
 }
 
+// One animation frame of the page: the steps that are due, then the picture.
 void frame() {
   Page& p = *g_page;
   const double now = emscripten_get_now() / 1000.0;
-  double dt = now - p.last_time;
+  const double dt = now - p.last_time;
   p.last_time = now;
-  if (p.ended || !p.engine->loop_running()) {
-    p.pending_time = 0.0;
-    return;
-  }
-  constexpr int kMaxStepsPerFrame = 8;
-  p.pending_time += std::clamp(dt, 0.0, 0.25);
-  int n = 0;
-  while (p.pending_time >= eng::kStep && n < kMaxStepsPerFrame && !p.ended) {
-    if (!p.files_ready && p.engine->steps() >= kHoldStep) {
-      p.pending_time = 0.0;
-      break;
-    }
-    step_once();
-    p.pending_time -= eng::kStep;
-    ++n;
-  }
-  if (n == kMaxStepsPerFrame) p.pending_time = 0.0;
+  if (p.ended) return;
+  // Time under the parental gate, or waiting for files, is not the game's: it stands still.
+  if (may_step()) p.engine->frame(dt);
+  after_steps();
   render();
 }
 
@@ -184,8 +176,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void tb_pointer(int phase, int pointer, double x, double y) {
   if (!g_page || !g_page->engine) return;
   Page& p = *g_page;
-  eng::Input& in = p.engine->input();
   const eng::Vec2 at = p.backend->buffer_to_design(x, y);
+  // Every finger passes the parental gate, which hands the game what is not its own.
+  ParentalGate& in = *p.gate;
   if (phase == 0) {
     if (p.touches.count(pointer)) return;
     int id = 0;
@@ -214,14 +207,14 @@ EMSCRIPTEN_KEEPALIVE void tb_pointer(int phase, int pointer, double x, double y)
 
 // Escape, Backspace or the browser's back.
 EMSCRIPTEN_KEEPALIVE void tb_back() {
-  if (g_page && g_page->engine) g_page->engine->input().key_released(eng::kKeyBack);
+  if (g_page && g_page->gate) g_page->gate->key_released(eng::kKeyBack);
 }
 
 EMSCRIPTEN_KEEPALIVE void tb_visibility(int hidden) {
   if (!g_page || !g_page->engine || !Application::instance()) return;
   if (hidden) {
     // A finger held while the page goes away would otherwise never be lifted.
-    for (auto& [ptr, id] : g_page->touches) g_page->engine->input().touch_cancel(id);
+    for (auto& [ptr, id] : g_page->touches) g_page->gate->touch_cancel(id);
     g_page->touches.clear();
     Application::instance()->enter_background();
   } else {
@@ -243,13 +236,24 @@ EMSCRIPTEN_KEEPALIVE void tb_files_ready() {
 
 // ---- for tests and benchmarks ----------------------------------------------------------------
 
-// Runs `n` fixed steps (only the test mode's clock), then paints once. Returns the step count.
-EMSCRIPTEN_KEEPALIVE double tb_step(int n) {
+// Runs `n` fixed steps (the test mode's clock), then paints once unless `paint` is 0. Returns
+// the step count.
+EMSCRIPTEN_KEEPALIVE double tb_step(int n, int paint) {
   if (!g_page || !g_page->engine) return 0;
-  for (int i = 0; i < n && !g_page->ended; ++i) step_once();
-  render();
+  for (int i = 0; i < n && may_step(); ++i) {
+    g_page->engine->frame(eng::kStepSeconds);
+    after_steps();
+  }
+  if (paint) {
+    render();
+  } else {
+    sync_settings();
+  }
   return static_cast<double>(g_page->engine->steps());
 }
+
+// The events file as far as written.
+EMSCRIPTEN_KEEPALIVE void tb_flush() { std::fflush(nullptr); }
 
 EMSCRIPTEN_KEEPALIVE void tb_render() {
   if (g_page && g_page->engine) render();
@@ -264,7 +268,8 @@ EMSCRIPTEN_KEEPALIVE int tb_screenshot(const char* path) {
 EMSCRIPTEN_KEEPALIVE const char* tb_scene() {
   static std::string name;
   name.clear();
-  if (g_page && g_page->engine && g_page->engine->stage().top()) name = g_page->engine->stage().top()->class_name();
+  if (g_page && g_page->engine && g_page->engine->stage().top())
+    name = g_page->engine->stage().top()->class_name();
   return name.c_str();
 }
 
@@ -340,6 +345,11 @@ int main(int argc, char** argv) {
 
   if (!o.events.empty() && !page.events.open(o.events))
     std::fprintf(stderr, "tobrella: cannot write events file \"%s\"\n", o.events.c_str());
+  // From here on every log line is an event too, the settings store's start-up lines included.
+  page.sink = eng::add_log_sink([](const std::string& tag, const std::string& text) {
+    if (backend_tag(tag)) return;
+    g_page->events.write("log", [&](desktop::JsonLine& j) { j.add("tag", tag).add("text", text); });
+  });
 
   eng::WebBackendConfig bc;
   bc.device = o.device;
@@ -362,12 +372,7 @@ int main(int argc, char** argv) {
   page.settings_saved = read_file(kSettingsFile).value_or("");
   page.engine = std::make_unique<eng::Engine>(std::move(backend), ec);
   eng::Engine& engine = *page.engine;
-  engine.url().open_impl = [](const std::string& url) { return tb_open_page(url.c_str()) != 0; };
 
-  page.sink = eng::add_log_sink([](const std::string& tag, const std::string& text) {
-    if (backend_tag(tag)) return;
-    g_page->events.write("log", [&](desktop::JsonLine& j) { j.add("tag", tag).add("text", text); });
-  });
   engine.stage().add_observer([](eng::SceneOp op, eng::Scene* top) {
     g_page->events.write("scene", [&](desktop::JsonLine& j) {
       j.add("class", top ? top->class_name() : std::string()).add("op", eng::scene_op_name(op));
@@ -381,6 +386,23 @@ int main(int argc, char** argv) {
   engine.input().on_key = [](int code) {
     g_page->events.write("key", [&](desktop::JsonLine& j) { j.add("code", code); });
   };
+
+  // Pages that leave the game (more games, the privacy page) open in a new tab, and only after
+  // the parental gate's question. The test mode opens nothing.
+  page.gate = std::make_unique<ParentalGate>(
+      engine,
+      [](const std::string& address) {
+        if (g_page->options.test) {
+          eng::log("url", "test run: %s not opened", address.c_str());
+          return true;
+        }
+        return tb_open_page(address.c_str()) != 0;
+      },
+      ec.seed);
+  engine.url().open_impl = [](const std::string& address) { return g_page->gate->request(address); };
+  engine.set_overlay([](eng::DrawList& list, eng::Backend&) { g_page->gate->draw(list); });
+  // A frame stops short where the game must wait (the gate opened, or files are still coming).
+  engine.set_before_step([] { return may_step(); });
 
   page.tapped_host = std::make_unique<desktop::EventHost>(page.page_host, page.events);
   host::install(page.tapped_host.get());

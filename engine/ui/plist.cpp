@@ -24,7 +24,8 @@ std::optional<std::map<std::string, std::string>> read_plist_values(const std::s
 
   std::map<std::string, std::string> values;
   for (const tinyxml2::XMLElement* e = dict->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (std::string(e->Name()) != "key") return fail(std::string("<") + e->Name() + "> where a <key> belongs");
+    if (std::string(e->Name()) != "key")
+      return fail(std::string("<") + e->Name() + "> where a <key> belongs");
     const char* key = e->GetText();
     const tinyxml2::XMLElement* value = e->NextSiblingElement();
     if (!key || !value) return fail("a key without a value");

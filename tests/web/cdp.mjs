@@ -94,10 +94,15 @@ export class Browser {
 
   async close() {
     if (!this.closed) {
+      const exited = new Promise((r) => this.proc.once('exit', r));
       try { await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]); } catch (e) { /* gone */ }
-      if (!this.closed) this.proc.kill('SIGKILL');
+      await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
+      if (!this.closed) {
+        this.proc.kill('SIGKILL');
+        await Promise.race([exited, new Promise((r) => setTimeout(r, 2000))]);
+      }
     }
-    rmSync(this.profile, { recursive: true, force: true });
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 }
 

@@ -1,6 +1,6 @@
 // Tobrella's page: loads the program and the game's files, sizes the canvas, and is the game's
 // host: Web Audio, pointer and key input, the browser's storage for the settings, the host
-// methods the game calls, the parental gate for pages that leave the game, and (with ?test)
+// methods the game calls, new tabs for the pages the game opens behind its parental gate, and (with ?test)
 // the hooks a browser test drives it by.
 //
 // Address options: ?test (the clock moves only when a test steps it), ?flip (test aid: the
@@ -236,42 +236,11 @@
     },
   };
 
-  // ---- the parental gate -----------------------------------------------------------------------
-  // Anything that leaves the game opens only after a grown-up's answer.
-  function gate(what, then) {
-    const box = document.getElementById('gate');
-    const a = 3 + Math.floor(Math.random() * 6), b = 2 + Math.floor(Math.random() * 7);
-    box.innerHTML = '';
-    const form = document.createElement('form');
-    const q = document.createElement('p');
-    q.textContent = 'For grown-ups: to open ' + what + ', how much is ' + a + ' \u00d7 ' + b + '?';
-    const input = document.createElement('input');
-    input.inputMode = 'numeric';
-    input.autocomplete = 'off';
-    const ok = document.createElement('button');
-    ok.type = 'submit';
-    ok.textContent = 'Open';
-    const cancel = document.createElement('button');
-    cancel.type = 'button';
-    cancel.textContent = 'Back to the game';
-    form.append(q, input, document.createElement('br'), ok, cancel);
-    box.append(form);
-    const close = () => { box.style.display = 'none'; box.innerHTML = ''; canvas.focus(); };
-    cancel.onclick = close;
-    form.onsubmit = (ev) => {
-      ev.preventDefault();
-      const right = input.value.trim() === String(a * b);
-      close();
-      if (right) then();
-    };
-    box.style.display = 'flex';
-    input.focus();
-  }
-  const MORE_GAMES_ADDRESS = 'https://tobrella.example/more-games';
+  // ---- pages that leave the game ---------------------------------------------------------------
+  // The game's own parental gate has already asked its question when this is called.
   function openPage(url) {
     if (!/^https?:\/\//i.test(url)) return false;
-    gate('a web page', () => window.open(url, '_blank', 'noopener,noreferrer'));
-    return true;
+    return window.open(url, '_blank', 'noopener,noreferrer') !== undefined;
   }
 
   // ---- ads as labelled frames (?ads=frames) ------------------------------------------------------
@@ -322,7 +291,8 @@
     },
     isIconLoaded() { return framesMode ? 'YES' : 'NO'; },
     ShowAlertAD() { ads.show('overlay ad', { x: 40, y: 200, w: 560, h: 736 }, 1.5); },
-    moreApps() { gate('more games', () => window.open(MORE_GAMES_ADDRESS, '_blank', 'noopener,noreferrer')); },
+    // The game then opens its more-games page itself, behind its parental gate.
+    moreApps() {},
     isConnectedToInternet() { return net === 'on' ? true : net === 'off' ? false : navigator.onLine; },
   };
   window.tobrellaHost = window.tobrellaHost || host;
@@ -367,7 +337,11 @@
   // ---- input ----------------------------------------------------------------------------------------
   let fullscreenAsked = false;
   const pointers = new Set();
-  const input = { received: 0 };
+  const input = { received: 0, waiters: new Set() };
+  const took = () => {
+    input.received++;
+    for (const w of [...input.waiters]) w();
+  };
   function toBuffer(ev) {
     const r = canvas.getBoundingClientRect();
     return [(ev.clientX - r.left) * (canvas.width / r.width), (ev.clientY - r.top) * (canvas.height / r.height)];
@@ -386,35 +360,35 @@
   }
   canvas.addEventListener('pointerdown', (ev) => {
     ev.preventDefault();
-    input.received++;
     if (ev.pointerType === 'mouse' && ev.button !== 0) return;
     firstTouch();
     try { canvas.setPointerCapture(ev.pointerId); } catch (e) { /* gone already */ }
     pointers.add(ev.pointerId);
     const [x, y] = toBuffer(ev);
     if (Module && Module._tb_pointer) Module._tb_pointer(0, ev.pointerId, x, y);
+    took();
   });
   canvas.addEventListener('pointermove', (ev) => {
     if (!pointers.has(ev.pointerId)) return;
     ev.preventDefault();
-    input.received++;
     const [x, y] = toBuffer(ev);
     if (Module && Module._tb_pointer) Module._tb_pointer(1, ev.pointerId, x, y);
+    took();
   });
   const lift = (phase) => (ev) => {
     if (!pointers.has(ev.pointerId)) return;
     ev.preventDefault();
-    input.received++;
     pointers.delete(ev.pointerId);
     const [x, y] = toBuffer(ev);
     if (Module && Module._tb_pointer) Module._tb_pointer(phase, ev.pointerId, x, y);
+    took();
   };
   canvas.addEventListener('pointerup', lift(2));
   canvas.addEventListener('pointercancel', lift(3));
   // No page scroll, zoom, text selection or long-press menu.
   for (const type of ['touchstart', 'touchmove', 'touchend', 'gesturestart', 'dblclick']) {
     document.addEventListener(type, (ev) => {
-      if (!(ev.target instanceof Element && ev.target.closest('#gate, #notice'))) ev.preventDefault();
+      if (!(ev.target instanceof Element && ev.target.closest('#notice'))) ev.preventDefault();
     }, { passive: false });
   }
   document.addEventListener('contextmenu', (ev) => ev.preventDefault());
@@ -423,12 +397,10 @@
   // Escape, Backspace and the browser's back are the back key; the page never goes away on back.
   const isBackKey = (ev) => ev.key === 'Escape' || ev.key === 'Backspace';
   document.addEventListener('keydown', (ev) => {
-    if (document.getElementById('gate').style.display === 'flex') return;
     if (isBackKey(ev)) ev.preventDefault();
     audio.unlock();
   });
   document.addEventListener('keyup', (ev) => {
-    if (document.getElementById('gate').style.display === 'flex') return;
     if (!isBackKey(ev) || ev.repeat) return;
     ev.preventDefault();
     if (Module && Module._tb_back) Module._tb_back();
@@ -503,7 +475,9 @@
     cacheName = 'tobrella-' + listing.version;
     // The loading screen's files come first; the rest arrive while it shows (?onegroup: all
     // before the first frame, to measure the difference).
-    const firstPacks = listing.packs.filter((p) => p.group === 'start' || params.has('onegroup'));
+    // Tests and testers starting at a later screen get everything first.
+    const allFirst = params.has('onegroup') || testMode || params.has('start');
+    const firstPacks = listing.packs.filter((p) => p.group === 'start' || allFirst);
     const restPacks = listing.packs.filter((p) => !firstPacks.includes(p));
     const early = [];
     const firstFiles = Promise.all(firstPacks.map((p) => fetchPack(p, (n, b) => early.push([n, b]))));
@@ -584,14 +558,41 @@
     input,
     ready: () => Promise.all([started, filesReady]).then(() => true),
     cached: () => Promise.all([cached, filesReady]).then(([ok]) => ok),
-    step: (n) => Module._tb_step(n),
+    step: (n, paint = true) => Module._tb_step(n, paint ? 1 : 0),
+    // Resolves once the page has taken `count` pointer events in all.
+    waitInput: (count, ms = 5000) => new Promise((resolve, reject) => {
+      if (input.received >= count) { resolve(input.received); return; }
+      const timer = setTimeout(() => { input.waiters.delete(check); reject(new Error('pointer events: ' + input.received + ' of ' + count)); }, ms);
+      const check = () => {
+        if (input.received < count) return;
+        clearTimeout(timer);
+        input.waiters.delete(check);
+        resolve(input.received);
+      };
+      input.waiters.add(check);
+    }),
     render: () => Module._tb_render(),
+    // Times `count` frames (a step, its picture, the GPU finished) after `warm` untimed ones, in ms.
+    benchFrames: (warm, count) => {
+      Module._tb_step(warm, 1);
+      const out = [];
+      for (let i = 0; i < count; i++) {
+        const t = performance.now();
+        Module._tb_step(1, 1);
+        Module._tb_finish();
+        out.push(performance.now() - t);
+      }
+      return out;
+    },
     finish: () => Module._tb_finish(),
     steps: () => Module._tb_steps(),
     scene: () => Module.UTF8ToString(Module._tb_scene()),
     scenes: () => Module.UTF8ToString(Module._tb_scenes()).split(','),
     plan: (script) => Module.ccall('tb_plan', 'string', ['string'], [script]),
-    events: () => { try { return Module.FS.readFile('/events.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; } },
+    events: () => {
+      Module._tb_flush();
+      try { return Module.FS.readFile('/events.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; }
+    },
     screenshot: () => {
       if (!Module.ccall('tb_screenshot', 'number', ['string'], ['/shot.png'])) return '';
       const bytes = Module.FS.readFile('/shot.png');

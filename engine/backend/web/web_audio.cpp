@@ -43,8 +43,8 @@ std::uint32_t WebAudio::play_effect(const std::string& file, bool loop, float pi
   if (next_id_ == 0) next_id_ = 1;
   const std::string path = find_sound(file);
   if (!path.empty())
-    tb_audio_effect(id, path.c_str(), loop ? 1 : 0, std::clamp(pitch, 0.25f, 4.0f), std::clamp(pan, -1.0f, 1.0f),
-                    std::clamp(gain, 0.0f, 1.0f));
+    tb_audio_effect(id, path.c_str(), loop ? 1 : 0, std::clamp(pitch, 0.25f, 4.0f),
+                    std::clamp(pan, -1.0f, 1.0f), std::clamp(gain, 0.0f, 1.0f));
   return id;
 }
 

@@ -578,7 +578,8 @@ struct WebBackend::Impl {
 
   void lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
     if (cmd.first >= list.vertices.size()) return;
-    const std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first) & ~std::size_t{1};
+    const std::size_t count =
+        std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first) & ~std::size_t{1};
     const float width = std::max(1.0f, cmd.line_width * 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy)));
     use(white_texture(), cmd.additive ? Blend::Add : Blend::Blend);
     auto vert = [](float x, float y, const DrawVertex& c) {
@@ -620,8 +621,10 @@ struct WebBackend::Impl {
     float ax = 0, ay = 0, bx = 0, by = 0;
     xf.map(r.min_x(), r.max_y(), ax, ay);
     xf.map(r.max_x(), r.min_y(), bx, by);
-    const int x0 = static_cast<int>(std::floor(std::min(ax, bx))), x1 = static_cast<int>(std::ceil(std::max(ax, bx)));
-    const int y0 = static_cast<int>(std::floor(std::min(ay, by))), y1 = static_cast<int>(std::ceil(std::max(ay, by)));
+    const int x0 = static_cast<int>(std::floor(std::min(ax, bx))),
+              x1 = static_cast<int>(std::ceil(std::max(ax, bx)));
+    const int y0 = static_cast<int>(std::floor(std::min(ay, by))),
+              y1 = static_cast<int>(std::ceil(std::max(ay, by)));
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   }
 
@@ -848,8 +851,10 @@ int WebBackend::create_canvas(Size size) {
   c.design = {std::max(1.0f, size.w), std::max(1.0f, size.h)};
   // As sharp as the screen shows it.
   const float scale = std::max(0.25f, std::fabs(im.frame_xform().sy));
-  const int w = std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1, static_cast<int>(im.max_texture));
-  const int h = std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1, static_cast<int>(im.max_texture));
+  const int w =
+      std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1, static_cast<int>(im.max_texture));
+  const int h =
+      std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1, static_cast<int>(im.max_texture));
   const GLuint keep = im.target_fbo;
   c.target = im.make_target(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, keep);
@@ -893,7 +898,9 @@ bool WebBackend::screenshot(const std::string& png_path) {
   for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   std::string out;
   stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+      },
       &out, w, h, 4, px.data(), w * 4);
   std::FILE* f = std::fopen(png_path.c_str(), "wb");
   if (!f || out.empty()) {

@@ -42,7 +42,8 @@ std::optional<std::string> inflate_bytes(const std::string& data) {
                   : stbi_zlib_decode_malloc_guesssize_headerflag(in, in_len, 16384, &len, 1);
   if (!out) return std::nullopt;
   std::optional<std::string> result;
-  if (len >= 0 && static_cast<std::size_t>(len) <= kLimit) result = std::string(out, static_cast<std::size_t>(len));
+  if (len >= 0 && static_cast<std::size_t>(len) <= kLimit)
+    result = std::string(out, static_cast<std::size_t>(len));
   std::free(out);
   return result;
 }
