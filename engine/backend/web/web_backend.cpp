@@ -216,8 +216,10 @@ struct WebBackend::Impl {
   // ---- canvases ----
   struct Canvas {
     Size design;
-    Target target;
+    Target target;        // drawn into (fbo set), or a picture the engine sends (fbo 0)
+    bool pixels = false;  // a pixel canvas: changed only by update_canvas
   };
+  std::vector<std::uint8_t> canvas_upload;
   std::map<int, Canvas> canvases;
   int next_canvas = 1;
 
@@ -314,20 +316,26 @@ struct WebBackend::Impl {
     if (name.rfind(kCanvasPrefix, 0) == 0) {
       const int id = std::atoi(name.c_str() + std::strlen(kCanvasPrefix));
       auto it = canvases.find(id);
-      if (it != canvases.end() && it->second.target.fbo) return it->second.target.tex.id;
+      if (it != canvases.end() && it->second.target.tex.id) return it->second.target.tex.id;
       log_once("web", "render target \"" + name + "\" does not exist");
       return placeholder_texture();
     }
     auto it = pictures.find(name);
     if (it == pictures.end()) {
       Picture p;
-      std::optional<std::string> bytes;
-      if (Engine::exists()) bytes = Engine::get().files().read(name);
-      if (bytes) {
+      std::optional<std::string> path, bytes;
+      if (Engine::exists()) path = Engine::get().files().find(name);
+      // A header that claims too many pixels is never decoded.
+      const bool too_big = path && png_over_budget(*path);
+      if (too_big) log_once("engine", unusable_picture_text(name, *path));
+      if (path && !too_big) bytes = Engine::get().files().read(*path);
+      if (too_big) {
+        // the placeholder
+      } else if (bytes) {
         int w = 0, h = 0, n = 0;
         stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                             static_cast<int>(bytes->size()), &w, &h, &n, 4);
-        if (px && w <= max_texture && h <= max_texture) {
+        if (px && w <= max_texture && h <= max_texture && within_picture_budget(w, h)) {
           p.tex = make_texture(w, h, px);
           p.bytes = static_cast<std::size_t>(w) * h * 4;
         }
@@ -827,7 +835,9 @@ std::optional<Size> WebBackend::picture_size(const std::string& path) {
   auto it = impl_->picture_sizes.find(path);
   if (it != impl_->picture_sizes.end()) return it->second;
   std::optional<Size> size;
-  if (auto png = png_size(path)) size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
+  // Too big to decode: no size, as for an unreadable file (the sprite shows its placeholder).
+  if (auto png = png_size(path); png && !png_over_budget(path))
+    size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
   if (size || !impl_->files_pending) impl_->picture_sizes[path] = size;
   return size;
 }
@@ -866,13 +876,59 @@ int WebBackend::create_canvas(Size size) {
 void WebBackend::draw_into_canvas(int canvas, const DrawList& list) {
   Impl& im = *impl_;
   auto it = im.canvases.find(canvas);
-  if (it == im.canvases.end() || !it->second.target.fbo) return;
+  if (it == im.canvases.end() || !it->second.target.fbo || it->second.pixels) return;
   Impl::Canvas& c = it->second;
   const int w = c.target.tex.w, h = c.target.tex.h;
   Xform xf{0, 0, w / c.design.w, h / c.design.h, c.design.h};
   im.paint(list, xf, c.target.fbo, w, h, {0, 0, w, h});
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   im.target_fbo = 0;
+}
+
+int WebBackend::create_pixel_canvas(int w, int h) {
+  Impl& im = *impl_;
+  Impl::Canvas c;
+  c.pixels = true;
+  w = std::clamp(w, 1, static_cast<int>(im.max_texture));
+  h = std::clamp(h, 1, static_cast<int>(im.max_texture));
+  c.design = {static_cast<float>(w), static_cast<float>(h)};
+  const std::vector<std::uint8_t> clear(static_cast<std::size_t>(w) * h * 4, 0);
+  c.target.tex = Impl::make_texture(w, h, clear.data());
+  const int id = im.next_canvas++;
+  im.canvases.emplace(id, c);
+  return id;
+}
+
+void WebBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) {
+  Impl& im = *impl_;
+  auto it = im.canvases.find(canvas);
+  if (it == im.canvases.end() || !it->second.pixels || !it->second.target.tex.id || !rgba) return;
+  const Impl::Texture& t = it->second.target.tex;
+  const PixRect box = intersect({r.x, r.y, r.w, r.h}, {0, 0, t.w, t.h});
+  if (box.w <= 0 || box.h <= 0) return;
+  // Only the rectangle that changed goes up, its rows packed together.
+  std::vector<std::uint8_t>& out = im.canvas_upload;
+  out.resize(static_cast<std::size_t>(box.w) * box.h * 4);
+  for (int y = 0; y < box.h; ++y)
+    std::memcpy(&out[static_cast<std::size_t>(y) * box.w * 4],
+                rgba + (static_cast<std::size_t>(box.y + y) * t.w + box.x) * 4,
+                static_cast<std::size_t>(box.w) * 4);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, box.x, box.y, box.w, box.h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+}
+
+std::optional<Pixels> WebBackend::picture_pixels(const std::string& path) {
+  if (png_over_budget(path)) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (Engine::exists()) bytes = Engine::get().files().read(path);
+  if (!bytes) return std::nullopt;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                      static_cast<int>(bytes->size()), &w, &h, &n, 4);
+  if (!px) return std::nullopt;
+  Pixels out{w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  stbi_image_free(px);
+  return out;
 }
 
 void WebBackend::destroy_canvas(int canvas) {

@@ -37,6 +37,9 @@ class WebBackend : public Backend {
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;
   void destroy_canvas(int canvas) override;
+  int create_pixel_canvas(int w, int h) override;
+  void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
+  std::optional<Pixels> picture_pixels(const std::string& path) override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override;
 

@@ -9,7 +9,8 @@
 namespace {
 
 // "OK" then key and value texts, or "ERR" then the reason; fields separated by U+001F, which
-// XML text cannot hold.
+// XML text cannot hold. The formatter would take the script for C++ (and split its ===).
+// clang-format off
 EM_JS(char*, tb_read_plist, (const char* source), {
   var sep = String.fromCharCode(31);
   var out;
@@ -20,13 +21,13 @@ EM_JS(char*, tb_read_plist, (const char* source), {
       out = "ERR" + sep + "not valid XML";
     } else {
       var dict = null;
-      if (root.nodeName == = "plist") {
+      if (root.nodeName == "plist") {
         for (var c = root.firstElementChild; c; c = c.nextElementSibling)
-          if (c.nodeName == = "dict") {
+          if (c.nodeName == "dict") {
             dict = c;
             break;
           }
-      } else if (root.nodeName == = "dict") {
+      } else if (root.nodeName == "dict") {
         dict = root;
       }
       if (!dict) {
@@ -34,26 +35,26 @@ EM_JS(char*, tb_read_plist, (const char* source), {
       } else {
         var text = function(e) {
           var t = e.firstChild;
-          return t && (t.nodeType == = 3 || t.nodeType == = 4) ? t.nodeValue : null;
+          return t && (t.nodeType == 3 || t.nodeType == 4) ? t.nodeValue : null;
         };
         var parts = ["OK"];
         for (var e = dict.firstElementChild; e; e = e.nextElementSibling) {
-          if (e.nodeName != = "key") {
+          if (e.nodeName != "key") {
             parts = [ "ERR", "<" + e.nodeName + "> where a <key> belongs" ];
             break;
           }
           var key = text(e);
           var value = e.nextElementSibling;
-          if (key == = null || !value) {
+          if (key == null || !value) {
             parts = [ "ERR", "a key without a value" ];
             break;
           }
           var kind = value.nodeName;
-          if (kind == = "true")
+          if (kind == "true")
             parts.push(key, "1");
-          else if (kind == = "false")
+          else if (kind == "false")
             parts.push(key, "0");
-          else if (kind == = "real" || kind == = "integer" || kind == = "string")
+          else if (kind == "real" || kind == "integer" || kind == "string")
             parts.push(key, text(value) || "");
           e = value;
         }
@@ -68,6 +69,7 @@ EM_JS(char*, tb_read_plist, (const char* source), {
   stringToUTF8(out, p, n);
   return p;
 });
+// clang-format on
 
 }  // namespace
 
