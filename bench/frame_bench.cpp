@@ -273,8 +273,8 @@ int main(int argc, char** argv) {
       frame.push_back(ms_since(t0));
       if (s > 0) upd.push_back(u);
 
-      // The raw batch of the same quads, every fourth frame (it does not change what is timed).
-      if (s % 4 == 1) {
+      // The raw batch of the same quads, every tenth frame (it does not change what is timed).
+      if (s % 10 == 1) {
         draw.push_back(frame.back() - u);
         const eng::DrawList& list = engine->last_draw_list();
         row.quads = std::max(row.quads, list.quad_count());
