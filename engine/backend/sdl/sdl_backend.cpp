@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -1018,6 +1021,13 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     if (error) *error = why;
     return nullptr;
   };
+#ifdef __GLIBC__
+  // Decoded pictures are big blocks that live a moment (read, made a texture, let go): they are
+  // mapped on their own and go back to the system when freed, instead of swelling the heap,
+  // which malloc's own adaptive threshold would do after the first of them.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   Impl& im = *b->impl_;
   im.owner = b.get();
