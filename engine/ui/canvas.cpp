@@ -288,7 +288,13 @@ void Canvas::set_stencil(const Node& stencil, float alpha_threshold) {
     return cover;
   };
   pending_stencil_ = std::make_unique<Pending>();
-  pending_stencil_->coverage = std::async(std::launch::async, std::move(work));
+#if defined(__EMSCRIPTEN__)
+  // The browser build has no threads: the stencil is read when it is first needed.
+  constexpr std::launch kLaunch = std::launch::deferred;
+#else
+  constexpr std::launch kLaunch = std::launch::async;
+#endif
+  pending_stencil_->coverage = std::async(kLaunch, std::move(work));
 }
 
 void Canvas::wait_for_stencil() {
