@@ -12,8 +12,8 @@ namespace {
 Application* g_instance = nullptr;
 std::unique_ptr<Application> g_owned;
 
-constexpr float kDesignW = 640.0f;
-constexpr float kDesignH = 1136.0f;
+constexpr float kDesignW = eng::kDesignSize.w;
+constexpr float kDesignH = eng::kDesignSize.h;
 }  // namespace
 
 Application::Application() {

@@ -70,10 +70,18 @@ class TimedBackend : public eng::Backend {
     return ms;
   }
 
-  std::optional<eng::Size> picture_size(const std::string& path) override { return sdl_->picture_size(path); }
-  eng::Size text_size(const std::string& font_path, const eng::TextStyle& style,
+  void set_files(const eng::FileSource* files) override {
+    eng::Backend::set_files(files);
+    sdl_->set_files(files);
+  }
+  void set_design_size(eng::Size s) override {
+    eng::Backend::set_design_size(s);
+    sdl_->set_design_size(s);
+  }
+  std::optional<eng::Size> picture_size(const std::string& name) override { return sdl_->picture_size(name); }
+  eng::Size text_size(const std::string& font, const eng::TextStyle& style,
                       const std::string& text) override {
-    return sdl_->text_size(font_path, style, text);
+    return sdl_->text_size(font, style, text);
   }
   void present(const eng::DrawList& list) override { sdl_->present(list); }
   int create_canvas(eng::Size size) override { return sdl_->create_canvas(size); }
@@ -91,8 +99,8 @@ class TimedBackend : public eng::Backend {
     sdl_->finish();
     stamp_ms_ += ms_since(t);
   }
-  std::optional<eng::Pixels> picture_pixels(const std::string& path) override {
-    return sdl_->picture_pixels(path);
+  std::optional<eng::Pixels> decode_pixels(const std::string& bytes) override {
+    return sdl_->decode_pixels(bytes);
   }
   bool screenshot(const std::string& png_path) override { return sdl_->screenshot(png_path); }
   eng::Audio& audio() override { return sdl_->audio(); }

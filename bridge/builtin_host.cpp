@@ -83,7 +83,7 @@ host::Value BuiltinHost::handle(const std::string& method, const std::vector<hos
 std::vector<BuiltinHost::Frame> BuiltinHost::frames(double t, double full_screen_seconds) const {
   std::vector<Frame> out;
   if (options_.ads != Ads::Frames) return out;
-  const eng::Size design = eng::Engine::exists() ? eng::Engine::get().design_size() : eng::Size{640, 1136};
+  const eng::Size design = eng::Engine::exists() ? eng::Engine::get().design_size() : eng::kDesignSize;
   if (ads.banner_top) out.push_back({"banner", eng::Rect(0, design.h - 100, design.w, 100)});
   if (ads.rectangle)
     out.push_back({"rectangle ad", eng::Rect(design.w / 2 - 150, design.h / 2 - 125, 300, 250)});

@@ -58,6 +58,7 @@ class EventLog {
 class EventAudio : public eng::Audio {
  public:
   EventAudio(std::unique_ptr<eng::Audio> inner, EventLog& log) : inner_(std::move(inner)), log_(log) {}
+  void set_files(const eng::FileSource* files) override { inner_->set_files(files); }
   void play_music(const std::string& file, bool loop) override;
   void set_music_volume(float v) override;
   float music_volume() const override { return inner_->music_volume(); }

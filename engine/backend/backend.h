@@ -2,6 +2,9 @@
 // What the engine needs from a platform: picture sizes, text measuring, painting a draw list,
 // render targets, screenshots and an audio device. The headless backend paints nothing and
 // plays nothing; the SDL backend (engine/backend/sdl) is the only code that names SDL.
+//
+// A backend reads the game's pictures, fonts and sounds only through the file source the engine
+// hands it (set_files, when the engine takes the backend); it never reaches for the engine.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 namespace eng {
 
 class Audio;
+class FileSource;
 
 // A picture a scene is about to show: `drawn` is the size in design units that the whole picture
 // spans where it is drawn largest (0 x 0 when it is not shown yet).
@@ -40,13 +44,21 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Pixel size of a picture file given by full path; nullopt if it cannot be read.
-  virtual std::optional<Size> picture_size(const std::string& path) = 0;
-  // Size in design units of a label's text (single line or with '\n').
-  virtual Size text_size(const std::string& font_path, const TextStyle& style, const std::string& text) = 0;
+  // Where pictures, fonts and sounds are read from. Null: none (everything shows as missing).
+  virtual void set_files(const FileSource* files) { files_ = files; }
+  const FileSource* files() const { return files_; }
 
-  // Paints one frame. Texture names in the list are picture file names as the game uses them;
-  // `resolve` turns them into full paths.
+  // The design resolution draw lists are given in (set by the engine).
+  virtual void set_design_size(Size s) { design_ = s; }
+  Size design_size() const { return design_; }
+
+  // Pixel size of a picture file (a name the game uses); nullopt if it cannot be read.
+  virtual std::optional<Size> picture_size(const std::string& name) = 0;
+  // Size in design units of a label's text (single line or with '\n'); `font` is a font file
+  // name ("" = the default font).
+  virtual Size text_size(const std::string& font, const TextStyle& style, const std::string& text) = 0;
+
+  // Paints one frame. Texture names in the list are picture file names as the game uses them.
   virtual void present(const DrawList& list) = 0;
 
   // Render targets ("@canvas:N" in draw lists). Size in design units.
@@ -67,10 +79,11 @@ class Backend {
   // Pictures (names as the game uses them) a scene is about to show, most needed first: a
   // backend may read them ahead, off the main thread, and keep them at the size they are drawn.
   virtual void preload(const std::vector<PictureUse>& pictures) { (void)pictures; }
-  // The decoded pixels of a picture file given by full path; nullopt if it cannot be read or
-  // this backend does not decode pictures. Safe to call from any thread.
-  virtual std::optional<Pixels> picture_pixels(const std::string& path) {
-    (void)path;
+  // The decoded pixels of a picture file's bytes (read through the file source by the caller);
+  // nullopt if they cannot be decoded or this backend does not decode pictures. Safe to call
+  // from any thread.
+  virtual std::optional<Pixels> decode_pixels(const std::string& bytes) {
+    (void)bytes;
     return std::nullopt;
   }
 
@@ -78,6 +91,10 @@ class Backend {
   virtual bool screenshot(const std::string& png_path) = 0;
 
   virtual Audio& audio() = 0;
+
+ private:
+  const FileSource* files_ = nullptr;
+  Size design_ = kDesignSize;
 };
 
 }  // namespace eng

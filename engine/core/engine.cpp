@@ -23,12 +23,16 @@ Engine* g_current = nullptr;
 
 Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
     : backend_(std::move(backend)),
-      settings_(config.settings_dir),
+      settings_(config.settings_store ? std::move(config.settings_store)
+                                      : Settings::file_store(config.settings_dir)),
+      files_(config.files ? std::move(config.files)
+                          : std::make_shared<const FolderSource>(config.resource_paths)),
       random_(config.seed),
       window_pixels_(config.window_pixels) {
   g_current = this;
   reset_log_once();
-  for (const auto& p : config.resource_paths) files_.add_search_path(p);
+  backend_->set_files(&files_);
+  backend_->set_design_size(design_size_);
   input_ = std::make_unique<Input>();
   scheduler_ = std::make_unique<Scheduler>();
   actions_ = std::make_unique<ActionRunner>();
@@ -99,6 +103,7 @@ Engine::~Engine() {
   // timers, actions and listeners here.
   stage_.reset();
   empty_graveyard();
+  backend_->set_files(nullptr);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -161,6 +166,11 @@ void Engine::run_step() {
   scheduler_->end_step();
   // 5. nodes removed during the step
   empty_graveyard();
+}
+
+void Engine::set_design_resolution(Size s) {
+  design_size_ = s;
+  backend_->set_design_size(s);
 }
 
 Rect Engine::design_to_pixels(const Rect& r) const {

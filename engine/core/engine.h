@@ -45,10 +45,12 @@ inline constexpr double kMaxFrameSeconds = 0.25;
 inline constexpr int kMaxStepsPerFrame = 8;
 
 struct EngineConfig {
-  std::string settings_dir;                 // "" = in-memory settings
-  std::vector<std::string> resource_paths;  // searched in order
+  std::string settings_dir;                       // "" = in-memory settings (unless settings_store is set)
+  std::shared_ptr<SettingsStore> settings_store;  // where settings are kept; overrides settings_dir
+  std::vector<std::string> resource_paths;        // folders searched in order (unless files is set)
+  std::shared_ptr<const FileSource> files;        // where the game's files are read from
   std::uint32_t seed = 1;
-  Size window_pixels{640.0f, 1136.0f};  // the screen size used for fitting
+  Size window_pixels = kDesignSize;  // the screen size used for fitting
 };
 
 class Engine {
@@ -100,7 +102,7 @@ class Engine {
   Size window_pixels() const { return window_pixels_; }
   void set_window_pixels(Size s) { window_pixels_ = s; }
   Size design_size() const { return design_size_; }
-  void set_design_resolution(Size s) { design_size_ = s; }
+  void set_design_resolution(Size s);
   // Design units -> screen pixels (exact fit, y measured from the bottom).
   Rect design_to_pixels(const Rect& r) const;
   Vec2 pixels_to_design(Vec2 px_top_left_origin) const;
@@ -144,7 +146,7 @@ class Engine {
   std::uint64_t steps_ = 0;
   bool loop_running_ = true;
   Size window_pixels_;
-  Size design_size_{640.0f, 1136.0f};
+  Size design_size_ = kDesignSize;
 };
 
 }  // namespace eng

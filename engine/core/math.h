@@ -39,6 +39,10 @@ struct Size {
   constexpr bool operator==(const Size&) const = default;
 };
 
+// The design resolution: the picture every scene is laid out in, in design units, stretched to the
+// screen. Engine::set_design_resolution can change it; this is what everything starts from.
+inline constexpr Size kDesignSize{640.0f, 1136.0f};
+
 struct Rect {
   Vec2 origin;  // lower-left corner
   Size size;

@@ -47,12 +47,12 @@ void Sprite::set_picture(const std::string& picture) {
   }
   if (Engine::exists()) {
     Engine& e = Engine::get();
-    if (auto path = e.files().find(picture)) {
-      if (auto size = e.backend().picture_size(*path)) {
+    if (e.files().exists(picture)) {
+      if (auto size = e.backend().picture_size(picture)) {
         set_content_size(*size);
         return;
       }
-      log_once("engine", unusable_picture_text(picture, *path));
+      log_once("engine", unusable_picture_text(e.files(), picture));
     } else {
       log_once("engine", "missing picture \"" + picture + "\", drawing a placeholder");
     }

@@ -1,13 +1,6 @@
 #include "engine/platform/audio.h"
 
-#include "engine/core/engine.h"
-
 namespace eng {
-namespace {
-
-double now() { return Engine::exists() ? Engine::get().time() : 0.0; }
-
-}  // namespace
 
 void RecordingAudio::play_music(const std::string& file, bool loop) {
   music = file;
@@ -24,7 +17,7 @@ std::uint32_t RecordingAudio::play_effect(const std::string& file, bool loop, fl
   p.gain = gain;
   p.id = next_id_++;
   if (next_id_ == 0) next_id_ = 1;  // ids are never 0, even after wrapping
-  p.time = now();
+  p.time = (clock ? clock() : 0.0);
   effects.push_back(std::move(p));
   return effects.back().id;
 }

@@ -2,14 +2,19 @@
 // Audio interface: one looped background music with a volume (never stopped; volume 0 plays
 // silently), and sound effects with ids. Ids are never 0; stopping 0 or a finished id is harmless.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace eng {
 
+class FileSource;
+
 class Audio {
  public:
   virtual ~Audio() = default;
+  // Where sounds are read from (the backend passes on the engine's files); null = nowhere.
+  virtual void set_files(const FileSource*) {}
   virtual void play_music(const std::string& file, bool loop) = 0;
   virtual void set_music_volume(float v) = 0;
   virtual float music_volume() const = 0;
@@ -25,7 +30,7 @@ class Audio {
   virtual void resume_all() {}
 };
 
-// Records what was asked of it; plays nothing. Used by tests and the headless program.
+// Records what was asked of it; plays nothing. Used by tests.
 class RecordingAudio : public Audio {
  public:
   struct Played {
@@ -59,6 +64,9 @@ class RecordingAudio : public Audio {
   std::vector<std::string> looping() const;
   // File names of all effects played so far, in order.
   std::vector<std::string> effect_files() const;
+
+  // Gives the game time stamped on each effect (the engine's clock); unset = 0.
+  std::function<double()> clock;
 
  private:
   float music_volume_ = 1.0f;

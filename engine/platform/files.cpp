@@ -23,30 +23,38 @@ std::string join(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-void Files::add_search_path(const std::string& dir) {
-  if (dir.empty()) return;
-  for (const auto& p : paths_) {
-    if (p == dir) return;
-  }
-  paths_.push_back(dir);
+std::optional<std::string> FileSource::read_head(const std::string& name, std::size_t n) const {
+  auto all = read(name);
+  if (all && all->size() > n) all->resize(n);
+  return all;
 }
 
-void Files::clear_search_paths() { paths_.clear(); }
+FolderSource::FolderSource(const std::vector<std::string>& dirs) {
+  for (const auto& d : dirs) add_folder(d);
+}
 
-std::optional<std::string> Files::find(const std::string& name) const {
+void FolderSource::add_folder(const std::string& dir) {
+  if (dir.empty()) return;
+  for (const auto& p : folders_) {
+    if (p == dir) return;
+  }
+  folders_.push_back(dir);
+}
+
+std::optional<std::string> FolderSource::find(const std::string& name) const {
   if (name.empty()) return std::nullopt;
   if (name.front() == '/') {
     if (is_regular_file(name)) return name;
     return std::nullopt;
   }
-  for (const auto& dir : paths_) {
+  for (const auto& dir : folders_) {
     std::string full = join(dir, name);
     if (is_regular_file(full)) return full;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> Files::read(const std::string& name) const {
+std::optional<std::string> FolderSource::read(const std::string& name) const {
   auto path = find(name);
   if (!path) return std::nullopt;
   std::ifstream in(*path, std::ios::binary);
@@ -57,11 +65,37 @@ std::optional<std::string> Files::read(const std::string& name) const {
   return out.str();
 }
 
-std::optional<std::pair<int, int>> png_size(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+std::optional<std::string> FolderSource::read_head(const std::string& name, std::size_t n) const {
+  auto path = find(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
   if (!in) return std::nullopt;
-  unsigned char h[24];
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  if (in.bad()) return std::nullopt;
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
+std::optional<std::string> Files::read(const std::string& name) const {
+  auto it = memory_.find(name);
+  if (it != memory_.end()) return it->second;
+  return source_ ? source_->read(name) : std::nullopt;
+}
+
+bool Files::exists(const std::string& name) const {
+  return memory_.count(name) > 0 || (source_ && source_->exists(name));
+}
+
+std::optional<std::string> Files::read_head(const std::string& name, std::size_t n) const {
+  auto it = memory_.find(name);
+  if (it != memory_.end()) return it->second.substr(0, n);
+  return source_ ? source_->read_head(name, n) : std::nullopt;
+}
+
+std::optional<std::pair<int, int>> png_size(std::string_view head) {
+  if (head.size() < kPngHeadBytes) return std::nullopt;
+  const auto* h = reinterpret_cast<const unsigned char*>(head.data());
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   for (int i = 0; i < 8; ++i) {
     if (h[i] != kSignature[i]) return std::nullopt;
@@ -83,18 +117,22 @@ bool within_picture_budget(std::uint64_t w, std::uint64_t h) {
   return w > 0 && h > 0 && w <= kPicturePixelBudget && h <= kPicturePixelBudget / w;
 }
 
-bool png_over_budget(const std::string& path) {
-  auto size = png_size(path);
+bool png_over_budget(std::string_view head) {
+  auto size = png_size(head);
   return size && !within_picture_budget(static_cast<std::uint64_t>(size->first),
                                         static_cast<std::uint64_t>(size->second));
 }
 
-std::string unusable_picture_text(const std::string& name, const std::string& path) {
-  if (auto size = png_size(path); size && png_over_budget(path)) {
+std::string unusable_picture_text(const std::string& name, std::string_view head) {
+  if (auto size = png_size(head); size && png_over_budget(head)) {
     return "picture \"" + name + "\" claims " + std::to_string(size->first) + "x" +
            std::to_string(size->second) + " pixels, more than 4096x4096; drawing a placeholder";
   }
   return "unreadable picture \"" + name + "\", drawing a placeholder";
+}
+
+std::string unusable_picture_text(const FileSource& files, const std::string& name) {
+  return unusable_picture_text(name, files.read_head(name, kPngHeadBytes).value_or(std::string()));
 }
 
 }  // namespace eng

@@ -1,38 +1,93 @@
 #pragma once
-// Resource files: a list of folders searched in order for a file name the game uses.
+// The game's files, read as bytes through a file source. A host hands the engine its source: a
+// list of folders on the desktop today; an archive, a browser's preloaded files or a phone's
+// asset manager implement the same interface. Names are the ones the game uses ("LD_BG.png",
+// "fonts/x.ttf"); nothing above the source knows where or how they are stored.
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace eng {
 
-class Files {
+class FileSource {
  public:
-  void add_search_path(const std::string& dir);
-  void clear_search_paths();
-  const std::vector<std::string>& search_paths() const { return paths_; }
-  // Full path of `name` in the first folder that has it.
-  std::optional<std::string> find(const std::string& name) const;
-  bool exists(const std::string& name) const { return find(name).has_value(); }
-  // Whole file, or nullopt.
-  std::optional<std::string> read(const std::string& name) const;
-
- private:
-  std::vector<std::string> paths_;
+  virtual ~FileSource() = default;
+  // The whole file, or nullopt when there is no such file or it cannot be read.
+  virtual std::optional<std::string> read(const std::string& name) const = 0;
+  virtual bool exists(const std::string& name) const = 0;
+  // At most the first `n` bytes (picture headers). The default reads the whole file.
+  virtual std::optional<std::string> read_head(const std::string& name, std::size_t n) const;
+  // Where the file lies in a file system, for a platform whose own loaders open files by path
+  // (a browser page's fonts and sounds); nullopt when it is not in one.
+  virtual std::optional<std::string> path_of(const std::string& name) const {
+    (void)name;
+    return std::nullopt;
+  }
 };
 
-// Reads the width and height from a PNG file header; nullopt if it is not a PNG.
-std::optional<std::pair<int, int>> png_size(const std::string& path);
+// Folders searched in order; a name starting with '/' is taken as a full path.
+class FolderSource : public FileSource {
+ public:
+  FolderSource() = default;
+  explicit FolderSource(const std::vector<std::string>& dirs);
+  void add_folder(const std::string& dir);
+  const std::vector<std::string>& folders() const { return folders_; }
+  // Full path of `name` in the first folder that has it.
+  std::optional<std::string> find(const std::string& name) const;
+
+  std::optional<std::string> read(const std::string& name) const override;
+  bool exists(const std::string& name) const override { return find(name).has_value(); }
+  std::optional<std::string> read_head(const std::string& name, std::size_t n) const override;
+  std::optional<std::string> path_of(const std::string& name) const override { return find(name); }
+
+ private:
+  std::vector<std::string> folders_;
+};
+
+// The engine's view of the files: pictures the game made while running (a particle file's
+// embedded texture, decoded) first, then the host's source.
+class Files : public FileSource {
+ public:
+  explicit Files(std::shared_ptr<const FileSource> source = nullptr) : source_(std::move(source)) {}
+  const FileSource* source() const { return source_.get(); }
+
+  // Adds (or replaces) a file held in memory.
+  void add_memory_file(const std::string& name, std::string bytes) { memory_[name] = std::move(bytes); }
+  bool in_memory(const std::string& name) const { return memory_.count(name) > 0; }
+
+  std::optional<std::string> read(const std::string& name) const override;
+  bool exists(const std::string& name) const override;
+  std::optional<std::string> read_head(const std::string& name, std::size_t n) const override;
+  std::optional<std::string> path_of(const std::string& name) const override {
+    if (memory_.count(name)) return std::nullopt;
+    return source_ ? source_->path_of(name) : std::nullopt;
+  }
+
+ private:
+  std::shared_ptr<const FileSource> source_;
+  std::map<std::string, std::string> memory_;
+};
+
+// Width and height from the start of a PNG file (its first 24 bytes are enough); nullopt if it
+// is not a PNG.
+std::optional<std::pair<int, int>> png_size(std::string_view head);
+inline constexpr std::size_t kPngHeadBytes = 24;
 
 // The most pixels a picture may have to be decoded (4096 x 4096, 64 MB as RGBA). A broken or
 // hostile file of a few bytes can claim far more in its header; every decoder asks first.
 inline constexpr std::uint64_t kPicturePixelBudget = 4096ull * 4096ull;
 bool within_picture_budget(std::uint64_t w, std::uint64_t h);
-// Whether the PNG header of `path` claims more pixels than the budget. Nothing is decoded; a file
-// that is not a PNG gives false (its decoder decides).
-bool png_over_budget(const std::string& path);
+// Whether the PNG header in `head` (a file's first bytes) claims more pixels than the budget.
+// Nothing is decoded; what is not a PNG gives false (its decoder decides).
+bool png_over_budget(std::string_view head);
 // The line logged for a picture that is not drawn: why, in words, and that a placeholder shows.
-std::string unusable_picture_text(const std::string& name, const std::string& path);
+std::string unusable_picture_text(const std::string& name, std::string_view head);
+std::string unusable_picture_text(const FileSource& files, const std::string& name);
 
 }  // namespace eng

@@ -1,24 +1,17 @@
 #include "engine/platform/settings.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "engine/platform/log.h"
 
 namespace eng {
 namespace {
 
-constexpr const char* kFileName = "settings.txt";
 constexpr const char* kTag = "settings";
 
 std::string_view trim(std::string_view s) {
@@ -76,145 +69,39 @@ bool valid_key(std::string_view key) {
          !has_control(key) && valid_utf8(key);
 }
 
-bool write_all(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// mkdir -p
-bool make_dirs(const std::string& dir) {
-  if (dir.empty()) return false;
-  std::string partial;
-  std::size_t pos = 0;
-  while (pos != std::string::npos) {
-    pos = dir.find('/', pos + 1);
-    partial = dir.substr(0, pos);
-    if (partial.empty()) continue;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool sync_dir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-  ::close(fd);
-  return ok;
-}
-
-std::string temp_prefix() { return std::string(kFileName) + ".tmp-"; }
-
-// Temporary files left by writers that died mid-write. Files of live processes are left alone.
-void remove_stale_temps(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  const std::string prefix = temp_prefix();
-  while (dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name.substr(0, prefix.size()) != prefix) continue;
-    std::string digits(name.substr(prefix.size()));
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    long pid = std::strtol(digits.c_str(), nullptr, 10);
-    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-      ::unlink((dir + "/" + std::string(name)).c_str());
-    }
-  }
-  ::closedir(d);
-}
-
-// Moves a broken file to "<path>.broken-<n>" with the first free n. Returns the new name, or ""
-// (and sets `err`) if it could not be moved.
-std::string move_aside(const std::string& path, int* err) {
-  for (int n = 1; n < 10000; ++n) {
-    std::string target = path + ".broken-" + std::to_string(n);
-    // link() never replaces an existing file, so an older broken copy is never lost.
-    if (::link(path.c_str(), target.c_str()) == 0) {
-      ::unlink(path.c_str());
-      return target;
-    }
-    if (errno == EEXIST) continue;
-    // No hard links here (or a folder in the way): rename into a name that is free.
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), target.c_str()) == 0) return target;
-    *err = errno;
-    return "";
-  }
-  *err = EEXIST;
-  return "";
-}
-
 }  // namespace
 
-Settings::Settings(std::string dir) : dir_(std::move(dir)) {
-  while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
-  if (dir_.empty()) return;
-  path_ = dir_ + "/" + kFileName;
-  load();
+Settings::Settings(std::shared_ptr<SettingsStore> store) : store_(std::move(store)) {
+  if (store_) load();
+}
+
+std::shared_ptr<SettingsStore> Settings::file_store(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  if (d.empty()) return nullptr;
+  return std::make_shared<FileSettingsStore>(d);
 }
 
 void Settings::load() {
-  remove_stale_temps(dir_);
-  // Never blocks: a FIFO or a device in place of the file would otherwise hang the start-up.
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) return;  // first run: nothing stored yet
-  std::string text;
-  int read_err = 0;
-  std::string why;
-  struct stat st {};
-  if (fd < 0) {
-    read_err = errno;
-  } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    read_err = EINVAL;
-    why = "not a regular file";
-    ::close(fd);
-  } else {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        read_err = errno;
-        break;
-      }
-      if (n == 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > (1u << 20)) {  // a settings file is a few lines; this is not one
-        read_err = EFBIG;
-        break;
-      }
-    }
-    ::close(fd);
-  }
+  SettingsStore::Stored stored = store_->load();
+  if (!stored.found) return;  // first run: nothing stored yet
   std::optional<std::map<std::string, std::string>> parsed;
-  if (read_err == 0) parsed = parse(text);
+  if (stored.error.empty()) parsed = parse(stored.text);
   if (parsed) {
     values_ = std::move(*parsed);
     return;
   }
-  if (why.empty()) why = read_err ? std::strerror(read_err) : "not a settings file";
-  int move_err = 0;
-  std::string moved = move_aside(path_, &move_err);
+  const std::string why = stored.error.empty() ? "not a settings file" : stored.error;
+  const std::string where = store_->where();
+  std::string move_error;
+  std::string moved = store_->put_aside(&move_error);
   if (!moved.empty()) {
-    log(kTag, "%s could not be read (%s); using defaults, the old file is kept as %s", path_.c_str(),
+    log(kTag, "%s could not be read (%s); using defaults, the old file is kept as %s", where.c_str(),
         why.c_str(), moved.c_str());
   } else {
     write_blocked_ = true;
     log(kTag, "%s could not be read (%s) nor moved aside (%s); using defaults and leaving the file as it is",
-        path_.c_str(), why.c_str(), std::strerror(move_err));
+        where.c_str(), why.c_str(), move_error.c_str());
   }
 }
 
@@ -303,36 +190,15 @@ void Settings::set_value(const std::string& key, std::string value) {
 bool Settings::has(const std::string& key) const { return values_.count(key) > 0; }
 
 bool Settings::flush() {
-  if (dir_.empty()) return true;
+  if (!store_) return true;
   if (write_blocked_) {
-    log_once(kTag, "not saving: " + path_ + " is broken and could not be moved aside");
+    log_once(kTag, "not saving: " + store_->where() + " is broken and could not be moved aside");
     return false;
   }
-  if (!make_dirs(dir_)) return write_failed("cannot create folder " + dir_ + ": " + std::strerror(errno));
-  // Write a complete copy next to the file, make it durable, then swap it in with rename, which
-  // either happens or does not: a crash at any point leaves the old file or the new one.
-  const std::string tmp = dir_ + "/" + temp_prefix() + std::to_string(::getpid());
-  const std::string data = serialise(values_);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return write_failed("cannot write " + tmp + ": " + std::strerror(errno));
-  bool ok = write_all(fd, data) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return write_failed("cannot save " + path_ + ": " + std::strerror(err));
-  }
-  if (write_failing_) log(kTag, "%s saved again", path_.c_str());
+  std::string error;
+  if (!store_->save(serialise(values_), &error)) return write_failed(error);
+  if (write_failing_) log(kTag, "%s saved again", store_->where().c_str());
   write_failing_ = false;
-  // The rename itself is only durable once the folder is synced.
-  if (!sync_dir(dir_)) log_once(kTag, "cannot sync folder " + dir_ + ": " + std::strerror(errno));
   return true;
 }
 

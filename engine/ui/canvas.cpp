@@ -33,9 +33,9 @@ std::unordered_map<std::string, PixelsPtr>& kept_pictures() {
 // The pixels of a picture as the game names it; null if they cannot be had (the headless
 // backend decodes nothing: pictures then paint as plain quads of their colour).
 PixelsPtr read_picture(Backend& backend, const Files& files, const std::string& name) {
-  auto path = files.find(name);
-  if (!path) return nullptr;
-  auto px = backend.picture_pixels(*path);
+  auto bytes = files.read(name);
+  if (!bytes) return nullptr;
+  auto px = backend.decode_pixels(*bytes);
   if (!px || px->w <= 0 || px->h <= 0 || px->rgba.size() < static_cast<std::size_t>(px->w) * px->h * 4)
     return nullptr;
   return std::make_shared<const Pixels>(std::move(*px));
@@ -209,7 +209,7 @@ Canvas::~Canvas() {
 }
 
 std::unique_ptr<Canvas> Canvas::make() {
-  const Size window = Engine::exists() ? Engine::get().design_size() : Size{640.0f, 1136.0f};
+  const Size window = Engine::exists() ? Engine::get().design_size() : kDesignSize;
   return make_over(Rect{{0.0f, 0.0f}, window});
 }
 
@@ -251,14 +251,14 @@ void Canvas::set_stencil(const Node& stencil, float alpha_threshold) {
   stencil.draw_tree(list, Affine::identity());
   std::vector<Tri> tris =
       triangles_of(list, [this](float x, float y) { return std::make_pair(px(x), py(y)); });
-  // The pictures are found here, read there.
-  std::vector<std::pair<std::string, std::string>> paths;  // name, full path
+  // The pictures are read here (the files are the main thread's), decoded there.
+  std::vector<std::pair<std::string, std::string>> paths;  // name, the file's bytes
   Backend* backend = Engine::exists() ? &Engine::get().backend() : nullptr;
   for (const Tri& t : tris) {
     if (t.texture.empty() ||
         std::any_of(paths.begin(), paths.end(), [&](auto& p) { return p.first == t.texture; }))
       continue;
-    auto path = Engine::exists() ? Engine::get().files().find(t.texture) : std::nullopt;
+    auto path = Engine::exists() ? Engine::get().files().read(t.texture) : std::nullopt;
     paths.emplace_back(t.texture, path.value_or(""));
   }
   const int w = w_, h = h_;
@@ -266,7 +266,7 @@ void Canvas::set_stencil(const Node& stencil, float alpha_threshold) {
   auto work = [tris = std::move(tris), paths = std::move(paths), backend, w, h, threshold]() {
     std::unordered_map<std::string, std::optional<Pixels>> pictures;
     for (const auto& [name, path] : paths)
-      pictures[name] = backend && !path.empty() ? backend->picture_pixels(path) : std::nullopt;
+      pictures[name] = backend && !path.empty() ? backend->decode_pixels(path) : std::nullopt;
     std::vector<std::uint8_t> cover(static_cast<std::size_t>(w) * h, 0);
     for (const Tri& t : tris) {
       const Pixels* pic = nullptr;

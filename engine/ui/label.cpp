@@ -24,14 +24,8 @@ void Label::set_text(const std::string& text) {
 
 void Label::set_font(const std::string& font) {
   style_.font = font;
-  font_path_ = font;
-  if (!font.empty() && Engine::exists()) {
-    if (auto path = Engine::get().files().find(font)) {
-      font_path_ = *path;
-    } else {
-      log_once("engine", "missing font \"" + font + "\", using the default font");
-    }
-  }
+  if (!font.empty() && Engine::exists() && !Engine::get().files().exists(font))
+    log_once("engine", "missing font \"" + font + "\", using the default font");
   measure();
 }
 
@@ -56,7 +50,7 @@ void Label::measure() {
     set_content_size({0.0f, 0.0f});
     return;
   }
-  set_content_size(Engine::get().backend().text_size(font_path_, style_, text_));
+  set_content_size(Engine::get().backend().text_size(style_.font, style_, text_));
 }
 
 void Label::draw_self(DrawList& out, const Affine& world, std::uint8_t opacity, Color color) const {

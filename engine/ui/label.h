@@ -42,7 +42,6 @@ class Label : public Node {
  private:
   void measure();
   std::string text_;
-  std::string font_path_;  // resolved through the resource folders; the name itself if not found
   TextStyle style_;
 };
 

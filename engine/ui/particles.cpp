@@ -1,13 +1,9 @@
 #include "engine/ui/particles.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -267,7 +263,7 @@ float rnd() { return Engine::exists() ? Engine::get().random().uniform_float(-1.
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // The picture a particle file's texture ends up as: the named file when the game has it, else the
-// embedded picture written out once to a cache folder that is searched like the others.
+// embedded picture, decoded once and added to the game's files in memory.
 std::string resolve_texture(const ParticleConfig& c, const std::string& file) {
   if (!Engine::exists()) return c.texture_file;
   Files& files = Engine::get().files();
@@ -293,21 +289,9 @@ std::string resolve_texture(const ParticleConfig& c, const std::string& file) {
   for (unsigned char b : *bytes) h = (h ^ b) * 1099511628211ull;
   char name[64];
   std::snprintf(name, sizeof name, "particle_texture_%016llx.png", static_cast<unsigned long long>(h));
-  std::error_code ec;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "tobrella-particle-textures";
-  std::filesystem::create_directories(dir, ec);
-  const std::filesystem::path path = dir / name;
-  if (!std::filesystem::exists(path, ec)) {
-    // Written under a name of this process first, so two games starting at once never mix bytes.
-    const std::filesystem::path tmp = dir / (std::string(name) + "." + std::to_string(::getpid()) + ".part");
-    std::ofstream out(tmp, std::ios::binary);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    out.close();
-    std::filesystem::rename(tmp, path, ec);
-  }
-  const auto& paths = files.search_paths();
-  if (std::find(paths.begin(), paths.end(), dir.string()) == paths.end()) files.add_search_path(dir.string());
-  return files.exists(name) ? std::string(name) : c.texture_file;
+  // Kept in memory among the game's files, where the backend reads pictures from.
+  if (!files.in_memory(name)) files.add_memory_file(name, std::move(*bytes));
+  return name;
 }
 
 }  // namespace

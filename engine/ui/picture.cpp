@@ -12,9 +12,9 @@ PictureInfo look_up_picture(const std::string& name) {
   if (name.empty()) return {};
   if (Engine::exists()) {
     Engine& e = Engine::get();
-    if (auto path = e.files().find(name)) {
-      if (auto size = e.backend().picture_size(*path)) return {*size, false};
-      log_once("engine", unusable_picture_text(name, *path));
+    if (e.files().exists(name)) {
+      if (auto size = e.backend().picture_size(name)) return {*size, false};
+      log_once("engine", unusable_picture_text(e.files(), name));
     } else {
       log_once("engine", "missing picture \"" + name + "\", drawing a placeholder");
     }

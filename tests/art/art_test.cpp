@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/files.h"
 #include "engine/ui/label.h"
 #include "engine/ui/particles.h"
 #include "levels/bedtime/Sleeping_View.h"
@@ -99,13 +100,17 @@ float Text_Width(const std::string& font, float size, const std::string& text) {
     eng::SdlBackendConfig bc;
     bc.headless = true;
     std::string why;
-    return eng::SdlBackend::make(std::move(bc), &why);
+    auto b = eng::SdlBackend::make(std::move(bc), &why);
+    // Without an engine the backend reads the game's fonts from the asset folder itself.
+    static const eng::FolderSource assets(std::vector<std::string>{TB_ASSET_DIR});
+    if (b) b->set_files(&assets);
+    return b;
   }();
   if (!backend) return -1;
   eng::TextStyle style;
   style.font = font;
   style.size = size;
-  return backend->text_size(std::string(TB_ASSET_DIR) + "/" + font, style, text).w;
+  return backend->text_size(font, style, text).w;
 }
 
 // ---- the morning ----------------------------------------------------------------------------

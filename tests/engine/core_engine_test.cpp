@@ -1,4 +1,6 @@
 // The fixed step as a whole: the order of its parts, determinism, screen fitting, node counts.
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +229,31 @@ TEST(EngineRender, TheOverlayIsDrawnOverTheStage) {
   ASSERT_EQ(shown.cmds.size(), stage_commands + 1);
   EXPECT_EQ(shown.cmds.back().texture, "overlay");
   EXPECT_EQ(t.backend().frames_presented(), 1u);
+}
+
+// A host's own file source (a browser's preloaded files, a phone's asset manager): pictures
+// are measured from its bytes and nothing is looked for on disk.
+TEST(EngineFiles, TheHostsFileSourceIsWhatTheEngineAndItsBackendRead) {
+  struct Preloaded : FileSource {
+    std::map<std::string, std::string> files;
+    std::optional<std::string> read(const std::string& name) const override {
+      auto it = files.find(name);
+      return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool exists(const std::string& name) const override { return files.count(name) > 0; }
+  };
+  auto source = std::make_shared<Preloaded>();
+  // The signature and header chunk of a 7 x 9 PNG.
+  source->files["dot.png"] =
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x07\0\0\0\x09\x08\x06\0\0\0", 29);
+  EngineConfig config;
+  config.files = source;
+  test::TestEngine t(config);
+  Layer* layer = t.run_layer();
+  EXPECT_EQ(layer->add(Sprite::make("dot.png"))->content_size(), (Size{7, 9}));
+  EXPECT_EQ(t.backend().picture_size("dot.png"), (Size{7, 9}));
+  EXPECT_EQ(t.backend().picture_size("LD_BG.png"), std::nullopt);
+  EXPECT_EQ(t.backend().files(), &t.engine().files());
 }
 
 }  // namespace

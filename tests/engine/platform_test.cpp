@@ -232,6 +232,78 @@ TEST(Settings, SavesThatKeepFailingAreLoggedOnce) {
   EXPECT_TRUE(Settings(where).get_bool("SoundOn"));
 }
 
+// A store other than the desktop's file (a browser's or a phone's), held in memory here.
+struct MemoryStore : SettingsStore {
+  Stored stored;
+  bool can_put_aside = true;
+  bool can_save = true;
+  int put_asides = 0;
+  std::vector<std::string> saved;
+  Stored load() override { return stored; }
+  std::string put_aside(std::string* error) override {
+    ++put_asides;
+    if (can_put_aside) return "the old copy";
+    *error = "no room";
+    return "";
+  }
+  bool save(const std::string& text, std::string* error) override {
+    if (!can_save) *error = "storage is full";
+    if (can_save) saved.push_back(text);
+    return can_save;
+  }
+  std::string where() const override { return "the page's storage"; }
+};
+
+TEST(Settings, AnyStoreGetsTheSameFirstRunCorruptionAndFailureHandling) {
+  {  // first run: nothing stored, nothing put aside, the first save goes to the store
+    auto store = std::make_shared<MemoryStore>();
+    Settings s(store);
+    EXPECT_FALSE(s.has("SoundOn"));
+    s.set_bool("SoundOn", true);
+    EXPECT_TRUE(s.flush());
+    ASSERT_EQ(store->saved.size(), 1u);
+    EXPECT_EQ(Settings::parse(store->saved[0]), (std::map<std::string, std::string>{{"SoundOn", "true"}}));
+    EXPECT_EQ(store->put_asides, 0);
+  }
+  struct Case {
+    const char* what;
+    SettingsStore::Stored stored;
+    bool can_put_aside;
+    bool saves;  // whether a later flush reaches the store
+  };
+  const Case cases[] = {
+      {"not settings", {true, "no equals sign here", ""}, true, true},
+      {"unreadable", {true, "", "permission denied"}, true, true},
+      {"broken and stuck", {true, "\x01", ""}, false, false},
+  };
+  for (const Case& c : cases) {
+    auto store = std::make_shared<MemoryStore>();
+    store->stored = c.stored;
+    store->can_put_aside = c.can_put_aside;
+    LogCapture log("settings");
+    Settings s(store);
+    EXPECT_FALSE(s.get_bool("MusicOn", false)) << c.what;
+    EXPECT_EQ(store->put_asides, 1) << c.what;
+    ASSERT_EQ(log.lines.size(), 1u) << c.what;
+    EXPECT_NE(log.lines[0].find("the page's storage"), std::string::npos) << log.lines[0];
+    s.set_bool("MusicOn", true);
+    EXPECT_EQ(s.flush(), c.saves) << c.what;
+    EXPECT_EQ(store->saved.size(), c.saves ? 1u : 0u) << c.what;
+  }
+  {  // failing saves: logged once, and once more when a save works again
+    auto store = std::make_shared<MemoryStore>();
+    store->can_save = false;
+    LogCapture log("settings");
+    Settings s(store);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.flush());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("storage is full"), std::string::npos) << log.lines[0];
+    store->can_save = true;
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(log.lines.size(), 2u);
+  }
+}
+
 // A writer killed at any moment leaves the old file or a new one, never a part of one.
 TEST(Settings, SurvivesAWriterKilledMidWrite) {
   TempDir dir;
@@ -384,7 +456,7 @@ TEST(Log, FormatsSendsToSinksAndLogsOnceWhenAsked) {
 
 // ---- files ------------------------------------------------------------------------------------------
 
-TEST(Files, SearchesFoldersInOrderAndReadsPngSizes) {
+TEST(Files, FoldersAreSearchedInOrderAndPngSizesReadFromTheirHeads) {
   TempDir first, second;
   test::write_png_header(second.file("LD_BG.png"), 640, 1136);
   test::write_png_header(first.file("Shared.png"), 10, 20);
@@ -392,11 +464,11 @@ TEST(Files, SearchesFoldersInOrderAndReadsPngSizes) {
   spit(second.file("Tool_Complete.plist"), "<plist/>");
   spit(second.file("short.png"), "\x89PNG\r\n");
   spit(second.file("text.png"), "this is not a picture at all, but long enough");
-  Files f;
-  f.add_search_path(first.str());
-  f.add_search_path(second.str() + "/");
-  f.add_search_path(first.str());  // already there
-  EXPECT_EQ(f.search_paths().size(), 2u);
+  FolderSource f;
+  f.add_folder(first.str());
+  f.add_folder(second.str() + "/");
+  f.add_folder(first.str());  // already there
+  EXPECT_EQ(f.folders().size(), 2u);
   EXPECT_EQ(f.find("Shared.png"), first.file("Shared.png"));
   EXPECT_TRUE(f.exists("LD_BG.png"));
   EXPECT_FALSE(f.exists("Nope.png"));
@@ -405,14 +477,34 @@ TEST(Files, SearchesFoldersInOrderAndReadsPngSizes) {
   EXPECT_FALSE(f.exists("Folder.png"));  // only files count
   EXPECT_EQ(f.read("Tool_Complete.plist"), "<plist/>");
   EXPECT_EQ(f.read("Nope.plist"), std::nullopt);
+  EXPECT_EQ(f.read_head("Tool_Complete.plist", 3), "<pl");
+  EXPECT_EQ(f.read_head("Tool_Complete.plist", 100), "<plist/>");
+  EXPECT_TRUE(f.exists(second.file("text.png")));  // a full path is read as it stands
 
-  EXPECT_EQ(png_size(*f.find("LD_BG.png")), std::make_pair(640, 1136));
-  EXPECT_EQ(png_size(*f.find("Shared.png")), std::make_pair(10, 20));
-  EXPECT_EQ(png_size(second.file("short.png")), std::nullopt);
-  EXPECT_EQ(png_size(second.file("text.png")), std::nullopt);
-  EXPECT_EQ(png_size(second.file("absent.png")), std::nullopt);
-  f.clear_search_paths();
-  EXPECT_FALSE(f.exists("LD_BG.png"));
+  auto size = [&](const std::string& name) {
+    auto head = f.read_head(name, kPngHeadBytes);
+    return head ? png_size(*head) : std::nullopt;
+  };
+  EXPECT_EQ(size("LD_BG.png"), std::make_pair(640, 1136));
+  EXPECT_EQ(size("Shared.png"), std::make_pair(10, 20));
+  EXPECT_EQ(size("short.png"), std::nullopt);
+  EXPECT_EQ(size("text.png"), std::nullopt);
+  EXPECT_EQ(size("absent.png"), std::nullopt);
+}
+
+TEST(Files, FilesMadeInMemoryComeBeforeTheHostsSource) {
+  TempDir dir;
+  test::write_png_header(dir.file("Shared.png"), 10, 20);
+  Files files(std::make_shared<FolderSource>(std::vector<std::string>{dir.str()}));
+  EXPECT_TRUE(files.exists("Shared.png"));
+  EXPECT_FALSE(files.exists("made.png"));
+  files.add_memory_file("made.png", "bytes");
+  files.add_memory_file("Shared.png", "mine");
+  EXPECT_EQ(files.read("made.png"), "bytes");
+  EXPECT_EQ(files.read_head("made.png", 2), "by");
+  EXPECT_EQ(files.read("Shared.png"), "mine");
+  EXPECT_TRUE(files.in_memory("made.png"));
+  EXPECT_FALSE(Files().exists("Shared.png"));  // no source: nothing
 }
 
 // ---- web addresses ------------------------------------------------------------------------------------

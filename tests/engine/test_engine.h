@@ -74,6 +74,7 @@ class TestEngine {
     auto b = std::make_unique<HeadlessBackend>();
     backend_ = b.get();
     engine_ = std::make_unique<Engine>(std::move(b), std::move(config));
+    backend_->set_clock([e = engine_.get()] { return e->time(); });
   }
 
   Engine& engine() { return *engine_; }

@@ -145,9 +145,9 @@ TEST_F(ParticlesTest, EditorFilesAreReadWithTheirTextures) {
   EXPECT_FLOAT_EQ(swirl->duration(), -1.0f);
   EXPECT_FALSE(swirl->config().additive());
   ASSERT_NE(swirl->texture(), "not_shipped_star.png");
-  const auto path = t.engine().files().find(swirl->texture());
-  ASSERT_TRUE(path);
-  EXPECT_EQ(t.engine().backend().picture_size(*path), (Size{12, 12}));
+  // Decoded into memory, no file written anywhere.
+  EXPECT_TRUE(t.engine().files().in_memory(swirl->texture()));
+  EXPECT_EQ(t.engine().backend().picture_size(swirl->texture()), (Size{12, 12}));
 }
 
 TEST_F(ParticlesTest, BrokenOrMissingFilesGiveAnEmptyEmitterAndOneLogLine) {

@@ -42,8 +42,7 @@ TEST_F(WidgetsTest, LabelMeasuresItsTextAndDrawsOneTextCommand) {
   l->set_outline(kWhite, 1);
   l->set_bold(true);
   const Size five = l->content_size();
-  EXPECT_EQ(five,
-            t.backend().text_size(*t.engine().files().find("MyriadPro-Regular.otf"), l->style(), "Score"));
+  EXPECT_EQ(five, t.backend().text_size("MyriadPro-Regular.otf", l->style(), "Score"));
   EXPECT_GT(five.w, 0.0f);
 
   l->set_text("12");  // the box follows the text, still centred on the position
@@ -142,13 +141,14 @@ TEST_F(WidgetsTest, MaskDrawsItsStencilThenItsContent) {
   for (const DrawCmd& c : frame().cmds) EXPECT_NE(c.kind, DrawCmd::Kind::MaskBegin);
 }
 
-// A headless backend that decodes two made-up pictures: "dot.png", 4 x 4 opaque white, and
-// "corner.png", 4 x 4 whose top-left quarter is opaque and the rest clear.
+// A headless backend that decodes two made-up pictures (their files end in their names):
+// "dot.png", 4 x 4 opaque white, and "corner.png", 4 x 4 whose top-left quarter is opaque and the
+// rest clear.
 class PixelBackend : public HeadlessBackend {
  public:
-  std::optional<Pixels> picture_pixels(const std::string& path) override {
-    const bool corner = path.find("corner.png") != std::string::npos;
-    if (!corner && path.find("dot.png") == std::string::npos) return std::nullopt;
+  std::optional<Pixels> decode_pixels(const std::string& bytes) override {
+    const bool corner = bytes.find("corner.png") != std::string::npos;
+    if (!corner && bytes.find("dot.png") == std::string::npos) return std::nullopt;
     Pixels p{4, 4, std::vector<std::uint8_t>(64, 255)};
     if (corner)
       for (int y = 0; y < 4; ++y)
@@ -165,7 +165,10 @@ struct CanvasTest : ::testing::Test {
   Layer* layer = nullptr;
 
   void Start(Size window_pixels) {
-    for (const char* f : {"dot.png", "corner.png"}) test::write_png_header(dir.file(f), 4, 4);
+    for (const char* f : {"dot.png", "corner.png"}) {
+      test::write_png_header(dir.file(f), 4, 4);
+      std::ofstream(dir.file(f), std::ios::binary | std::ios::app) << f;
+    }
     auto owned = std::make_unique<PixelBackend>();
     backend = owned.get();
     EngineConfig config;

@@ -52,6 +52,7 @@ Driver::Driver(Options o) : options_(std::move(o)) {
   auto backend = std::make_unique<eng::HeadlessBackend>();
   backend_ = backend.get();
   engine_ = std::make_unique<eng::Engine>(std::move(backend), std::move(config));
+  backend_->set_clock([e = engine_.get()] { return e->time(); });
   engine_->stage().add_observer([this](eng::SceneOp op, eng::Scene* top_scene) {
     changes_.push_back(SceneChange{op, top_scene ? top_scene->class_name() : std::string(), engine_->time()});
   });

@@ -9,15 +9,24 @@ namespace eng {
 HeadlessBackend::HeadlessBackend() = default;
 HeadlessBackend::~HeadlessBackend() = default;
 
-std::optional<Size> HeadlessBackend::picture_size(const std::string& path) {
+void HeadlessBackend::set_files(const FileSource* files) {
+  Backend::set_files(files);
+  size_cache_.clear();
+}
+
+std::optional<Size> HeadlessBackend::picture_size(const std::string& name) {
   // Frame animations ask for the same files again and again; read each header once.
-  auto it = size_cache_.find(path);
+  auto it = size_cache_.find(name);
   if (it != size_cache_.end()) return it->second;
   std::optional<Size> size;
-  // A picture too big to decode is not drawn at all: no size, as for an unreadable file.
-  if (auto wh = png_size(path); wh && !png_over_budget(path))
-    size = Size{static_cast<float>(wh->first), static_cast<float>(wh->second)};
-  size_cache_.emplace(path, size);
+  if (files()) {
+    if (auto head = files()->read_head(name, kPngHeadBytes)) {
+      // A picture too big to decode is not drawn at all: no size, as for an unreadable file.
+      if (auto wh = png_size(*head); wh && !png_over_budget(*head))
+        size = Size{static_cast<float>(wh->first), static_cast<float>(wh->second)};
+    }
+  }
+  size_cache_.emplace(name, size);
   return size;
 }
 

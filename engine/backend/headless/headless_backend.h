@@ -1,5 +1,5 @@
 #pragma once
-// A backend with no window and no audio device, for tests, benchmarks and the headless program.
+// A backend with no window and no audio device, for tests and benchmarks.
 // Picture sizes come from the PNG headers of the real files; text is measured from the font size;
 // present() keeps the last draw list so tests can look at what would have been painted.
 #include <map>
@@ -18,8 +18,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend();
   ~HeadlessBackend() override;
 
-  std::optional<Size> picture_size(const std::string& path) override;
-  Size text_size(const std::string& font_path, const TextStyle& style, const std::string& text) override;
+  std::optional<Size> picture_size(const std::string& name) override;
+  Size text_size(const std::string& font, const TextStyle& style, const std::string& text) override;
   void present(const DrawList& list) override;
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;
@@ -28,7 +28,10 @@ class HeadlessBackend : public Backend {
   void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override { return audio_; }
+  void set_files(const FileSource* files) override;
 
+  // Effects are stamped with the game time `clock` gives (the test's engine).
+  void set_clock(std::function<double()> clock) { audio_.clock = std::move(clock); }
   RecordingAudio& recording_audio() { return audio_; }
   const DrawList& last_frame() const { return last_; }
   std::uint64_t frames_presented() const { return frames_; }

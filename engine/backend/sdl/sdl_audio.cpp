@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/backend/sdl/sdl_handles.h"
-#include "engine/core/engine.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 namespace eng {
@@ -22,18 +22,11 @@ int to_mix_volume(float v) {
   return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
 
-std::string find_file(const std::string& name) {
-  std::error_code ec;
-  if (Engine::exists()) {
-    if (auto p = Engine::get().files().find(name)) return *p;
-  }
-  if (std::filesystem::is_regular_file(name, ec)) return name;
-  return {};
-}
-
 }  // namespace
 
 struct SdlAudio::Impl {
+  const FileSource* files = nullptr;
+  std::string music_bytes;  // SDL_mixer streams the music from these while it plays
   sdl::MusicPtr music;
   std::string music_file;
   std::unordered_map<std::string, sdl::ChunkPtr> chunks;  // null entry = could not be loaded
@@ -48,11 +41,12 @@ struct SdlAudio::Impl {
     auto it = chunks.find(file);
     if (it != chunks.end()) return it->second.get();
     sdl::ChunkPtr c;
-    std::string path = find_file(file);
-    if (path.empty()) {
+    std::optional<std::string> bytes;
+    if (files) bytes = files->read(file);
+    if (!bytes) {
       log_once("audio", "sound \"" + file + "\" not found");
     } else {
-      c.reset(Mix_LoadWAV(path.c_str()));
+      c.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1));
       if (!c) log_once("audio", "sound \"" + file + "\" cannot be read: " + Mix_GetError());
     }
     Mix_Chunk* raw = c.get();
@@ -93,12 +87,15 @@ void SdlAudio::play_music(const std::string& file, bool loop) {
     Mix_HaltMusic();
     impl_->music.reset();
     impl_->music_file = file;
-    std::string path = find_file(file);
-    if (path.empty()) {
+    std::optional<std::string> bytes;
+    if (impl_->files) bytes = impl_->files->read(file);
+    if (!bytes) {
       log_once("audio", "music \"" + file + "\" not found");
       return;
     }
-    impl_->music.reset(Mix_LoadMUS(path.c_str()));
+    impl_->music_bytes = std::move(*bytes);
+    impl_->music.reset(Mix_LoadMUS_RW(
+        SDL_RWFromConstMem(impl_->music_bytes.data(), static_cast<int>(impl_->music_bytes.size())), 1));
     if (!impl_->music) {
       log_once("audio", "music \"" + file + "\" cannot be read: " + Mix_GetError());
       return;
@@ -108,6 +105,8 @@ void SdlAudio::play_music(const std::string& file, bool loop) {
   if (Mix_PlayMusic(impl_->music.get(), loop ? -1 : 1) != 0)
     log_once("audio", std::string("music: ") + Mix_GetError());
 }
+
+void SdlAudio::set_files(const FileSource* files) { impl_->files = files; }
 
 void SdlAudio::set_music_volume(float v) {
   music_volume_ = std::clamp(v, 0.0f, 1.0f);

@@ -20,6 +20,7 @@ class SdlAudio : public Audio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool has_device() const { return open_; }
+  void set_files(const FileSource* files) override;
 
   void play_music(const std::string& file, bool loop) override;
   void set_music_volume(float v) override;

@@ -19,7 +19,7 @@ namespace eng {
 struct SdlBackendConfig {
   // No window and no display: a software renderer on an offscreen surface of `device` pixels.
   bool headless = false;
-  // The screen size used for fitting. Unset: headless uses 640 x 1136, a window picks a portrait
+  // The screen size used for fitting. Unset: headless uses the design size, a window picks a portrait
   // size that fits the display.
   std::optional<Size> device;
   std::string title = "Tobrella";
@@ -31,7 +31,7 @@ struct SdlBackendConfig {
   // The audio the engine will use. Null: SDL2_mixer for a window, silence when headless.
   std::unique_ptr<Audio> audio;
   // Design units of the picture (the engine's design resolution).
-  Size design{640.0f, 1136.0f};
+  Size design = kDesignSize;
   // Screenshots keep the frame's alpha: 0 where nothing was drawn, below 255 where only
   // see-through pictures were (testers checking that the picture covers the whole screen).
   bool shots_keep_alpha = false;
@@ -44,15 +44,17 @@ class SdlBackend : public Backend {
   ~SdlBackend() override;
 
   // ---- Backend --------------------------------------------------------------------------
-  std::optional<Size> picture_size(const std::string& path) override;
-  Size text_size(const std::string& font_path, const TextStyle& style, const std::string& text) override;
+  void set_files(const FileSource* files) override;
+  void set_design_size(Size s) override;
+  std::optional<Size> picture_size(const std::string& name) override;
+  Size text_size(const std::string& font, const TextStyle& style, const std::string& text) override;
   void present(const DrawList& list) override;
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;
   void destroy_canvas(int canvas) override;
   int create_pixel_canvas(int w, int h) override;
   void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
-  std::optional<Pixels> picture_pixels(const std::string& path) override;
+  std::optional<Pixels> decode_pixels(const std::string& bytes) override;
   void preload(const std::vector<PictureUse>& pictures) override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override;

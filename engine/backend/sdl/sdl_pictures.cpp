@@ -28,9 +28,9 @@ SurfacePtr stretch(SDL_Surface* from, int w, int h) {
 
 }  // namespace
 
-DecodedPicture decode_picture(const std::string& path, int max_w, int max_h) {
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
   DecodedPicture d;
-  SurfacePtr loaded(IMG_Load(path.c_str()));
+  SurfacePtr loaded(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1));
   if (!loaded) {
     d.error = IMG_GetError();
     return d;
@@ -87,12 +87,12 @@ PictureReader::~PictureReader() {
   for (std::thread& t : threads_) t.join();
 }
 
-void PictureReader::add(const std::string& name, const std::string& path, int max_w, int max_h) {
+void PictureReader::add(const std::string& name, std::string bytes, int max_w, int max_h) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (busy_.count(name) || ready_.count(name)) return;
     busy_.insert(name);
-    jobs_.push_back({name, path, max_w, max_h});
+    jobs_.push_back({name, std::move(bytes), max_w, max_h});
   }
   wake_.notify_one();
 }
@@ -112,7 +112,7 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     jobs_.erase(queued);
     busy_.erase(name);
     lock.unlock();
-    return decode_picture(job.path, job.max_w, job.max_h);
+    return decode_picture(job.bytes, job.max_w, job.max_h);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
   DecodedPicture d = std::move(ready_[name]);
@@ -141,7 +141,7 @@ void PictureReader::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    DecodedPicture d = decode_picture(job.path, job.max_w, job.max_h);
+    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);

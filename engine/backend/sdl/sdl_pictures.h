@@ -23,9 +23,9 @@ struct DecodedPicture {
   std::string error;
 };
 
-// Reads `path`; when `max_w` and `max_h` are positive and the picture is more than that, it is
-// scaled down (smoothly) to fit within them, keeping its shape.
-DecodedPicture decode_picture(const std::string& path, int max_w, int max_h);
+// Decodes a picture file's `bytes`; when `max_w` and `max_h` are positive and the picture is more
+// than that, it is scaled down (smoothly) to fit within them, keeping its shape.
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h);
 
 class PictureReader {
  public:
@@ -34,8 +34,8 @@ class PictureReader {
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
 
-  // Queues a picture unless it is queued, being read or read already.
-  void add(const std::string& name, const std::string& path, int max_w, int max_h);
+  // Queues a picture (its file's bytes) unless it is queued, being read or read already.
+  void add(const std::string& name, std::string bytes, int max_w, int max_h);
   bool has(const std::string& name);
   // The picture once it is read; waits for it if it is queued or being read. Nullopt if it was
   // never added.
@@ -45,7 +45,7 @@ class PictureReader {
 
  private:
   struct Job {
-    std::string name, path;
+    std::string name, bytes;
     int max_w, max_h;
   };
   void work();

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 namespace eng::sdl {
@@ -54,39 +54,52 @@ TextCache::~TextCache() {
   if (ttf_ok_) TTF_Quit();
 }
 
-std::string TextCache::resolve(const std::string& name) {
+void TextCache::set_files(const FileSource* files) {
+  if (files == files_) return;
+  files_ = files;
+  // Fonts read from the old source go; textures made with them may stay.
+  fonts_.clear();
+  resolved_.clear();
+}
+
+const TextCache::FontFile& TextCache::resolve(const std::string& name) {
   auto it = resolved_.find(name);
   if (it != resolved_.end()) return it->second;
-  std::string path;
-  std::error_code ec;
-  if (!name.empty() && std::filesystem::is_regular_file(name, ec)) {
-    path = name;
-  } else if (Engine::exists()) {
-    if (auto found = Engine::get().files().find(name)) path = *found;
+  FontFile f;
+  if (!name.empty() && files_) {
+    if (auto bytes = files_->read(name)) {
+      f.bytes = std::move(*bytes);
+      f.path = name;
+      f.found = true;
+    }
   }
-  if (path.empty()) {
-    for (const char* f : kFallbackFonts) {
-      if (std::filesystem::is_regular_file(f, ec)) {
-        path = f;
+  if (!f.found) {
+    std::error_code ec;
+    for (const char* path : kFallbackFonts) {
+      if (std::filesystem::is_regular_file(path, ec)) {
+        f.path = path;
+        f.found = true;
         break;
       }
     }
-    log_once("sdl", "font \"" + name + "\" not found; using " + (path.empty() ? "nothing" : path));
+    log_once("sdl", "font \"" + name + "\" not found; using " + (f.found ? f.path : std::string("nothing")));
   }
-  resolved_[name] = path;
-  return path;
+  return resolved_[name] = std::move(f);
 }
 
 TTF_Font* TextCache::font(const std::string& name, int pixel_size) {
   if (!ttf_ok_) return nullptr;
   pixel_size = std::clamp(pixel_size, 1, 1024);
-  std::string path = resolve(name);
-  if (path.empty()) return nullptr;
-  auto key = std::make_pair(path, pixel_size);
+  const FontFile& file = resolve(name);
+  if (!file.found) return nullptr;
+  auto key = std::make_pair(name, pixel_size);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second.get();
-  FontPtr f(TTF_OpenFont(path.c_str(), pixel_size));
-  if (!f) log_once("sdl", "font \"" + path + "\" cannot be opened: " + TTF_GetError());
+  FontPtr f(file.bytes.empty()
+                ? TTF_OpenFont(file.path.c_str(), pixel_size)
+                : TTF_OpenFontRW(SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size())),
+                                 1, pixel_size));
+  if (!f) log_once("sdl", "font \"" + file.path + "\" cannot be opened: " + TTF_GetError());
   TTF_Font* raw = f.get();
   fonts_[key] = std::move(f);
   return raw;

@@ -12,6 +12,10 @@
 #include "engine/backend/sdl/sdl_handles.h"
 #include "engine/core/draw.h"
 
+namespace eng {
+class FileSource;
+}
+
 namespace eng::sdl {
 
 class TextCache {
@@ -21,7 +25,10 @@ class TextCache {
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  // Size in design units of `text` set in `style` (font given by file name or full path).
+  // Where fonts are read from; fonts the game does not have fall back on the system's.
+  void set_files(const FileSource* files);
+
+  // Size in design units of `text` set in `style` (`font` a font file name; "" = style.font).
   Size measure(const std::string& font, const TextStyle& style, const std::string& text);
   // A texture of the label rendered `pixel_scale` pixels per design unit; null for empty text
   // or when no font can be opened.
@@ -36,15 +43,23 @@ class TextCache {
   void drop_textures();
 
  private:
+  // A font file's bytes, read once; SDL_ttf reads glyphs from them while the font is open.
+  struct FontFile {
+    std::string bytes;  // empty: `path` is opened instead (a system font)
+    std::string path;
+    bool found = false;
+  };
   TTF_Font* font(const std::string& name, int pixel_size);
-  std::string resolve(const std::string& name);
+  const FontFile& resolve(const std::string& name);
+
+  const FileSource* files_ = nullptr;
 
   struct Entry {
     TexturePtr texture;
     std::uint64_t last_used = 0;
   };
   std::map<std::pair<std::string, int>, FontPtr> fonts_;
-  std::unordered_map<std::string, std::string> resolved_;
+  std::unordered_map<std::string, FontFile> resolved_;
   std::unordered_map<std::string, Entry> textures_;
   std::uint64_t frame_ = 0;
   bool ttf_ok_ = false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/engine.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 // In web/tobrella_library.js.
@@ -18,9 +18,9 @@ void tb_audio_effects_volume(float volume);
 namespace eng {
 namespace {
 
-std::string find_sound(const std::string& file) {
-  if (Engine::exists()) {
-    if (auto p = Engine::get().files().find(file)) return *p;
+std::string find_sound(const FileSource* files, const std::string& file) {
+  if (files) {
+    if (auto p = files->path_of(file)) return *p;
   }
   log_once("audio", "sound \"" + file + "\" not found");
   return {};
@@ -29,7 +29,7 @@ std::string find_sound(const std::string& file) {
 }  // namespace
 
 void WebAudio::play_music(const std::string& file, bool loop) {
-  const std::string path = find_sound(file);
+  const std::string path = find_sound(files_, file);
   if (!path.empty()) tb_audio_music(path.c_str(), loop ? 1 : 0, music_volume_);
 }
 
@@ -41,7 +41,7 @@ void WebAudio::set_music_volume(float v) {
 std::uint32_t WebAudio::play_effect(const std::string& file, bool loop, float pitch, float pan, float gain) {
   const std::uint32_t id = next_id_++;
   if (next_id_ == 0) next_id_ = 1;
-  const std::string path = find_sound(file);
+  const std::string path = find_sound(files_, file);
   if (!path.empty())
     tb_audio_effect(id, path.c_str(), loop ? 1 : 0, std::clamp(pitch, 0.25f, 4.0f),
                     std::clamp(pan, -1.0f, 1.0f), std::clamp(gain, 0.0f, 1.0f));

@@ -11,6 +11,7 @@ namespace eng {
 
 class WebAudio : public Audio {
  public:
+  void set_files(const FileSource* files) override { files_ = files; }
   void play_music(const std::string& file, bool loop) override;
   void set_music_volume(float v) override;
   float music_volume() const override { return music_volume_; }
@@ -22,6 +23,7 @@ class WebAudio : public Audio {
   float effects_volume() const override { return effects_volume_; }
 
  private:
+  const FileSource* files_ = nullptr;
   float music_volume_ = 1.0f;
   float effects_volume_ = 1.0f;
   std::uint32_t next_id_ = 1;

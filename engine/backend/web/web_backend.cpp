@@ -11,7 +11,6 @@
 #include <unordered_map>
 
 #include "engine/backend/web/web_text.h"
-#include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
@@ -132,6 +131,7 @@ Program link(const char* fragment) {
 
 struct WebBackend::Impl {
   WebBackendConfig config;
+  Backend* owner = nullptr;  // for the files and the design size the engine gave it
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   Size device{640.0f, 1136.0f};
   int buffer_w = 640, buffer_h = 1136;
@@ -259,7 +259,7 @@ struct WebBackend::Impl {
     emscripten_webgl_destroy_context(context);
   }
 
-  Size design() const { return Engine::exists() ? Engine::get().design_size() : config.design; }
+  Size design() const { return owner ? owner->design_size() : config.design; }
 
   // The picture area inside the drawing buffer: the fitted device's shape, centred, bars around it.
   PixRect viewport() const {
@@ -323,12 +323,11 @@ struct WebBackend::Impl {
     auto it = pictures.find(name);
     if (it == pictures.end()) {
       Picture p;
-      std::optional<std::string> path, bytes;
-      if (Engine::exists()) path = Engine::get().files().find(name);
+      std::optional<std::string> bytes;
+      if (owner && owner->files()) bytes = owner->files()->read(name);
       // A header that claims too many pixels is never decoded.
-      const bool too_big = path && png_over_budget(*path);
-      if (too_big) log_once("engine", unusable_picture_text(name, *path));
-      if (path && !too_big) bytes = Engine::get().files().read(*path);
+      const bool too_big = bytes && png_over_budget(*bytes);
+      if (too_big) log_once("engine", unusable_picture_text(name, *bytes));
       if (too_big) {
         // the placeholder
       } else if (bytes) {
@@ -825,21 +824,30 @@ std::unique_ptr<WebBackend> WebBackend::make(WebBackendConfig config, std::strin
   glGenBuffers(1, &im.vbo);
   im.audio = std::move(config.audio);
   if (!im.audio) im.audio = std::make_unique<RecordingAudio>();
+  im.owner = b.get();
   im.config = std::move(config);
   return b;
 }
 
 // ---- Backend ------------------------------------------------------------------------------
 
-std::optional<Size> WebBackend::picture_size(const std::string& path) {
-  auto it = impl_->picture_sizes.find(path);
+std::optional<Size> WebBackend::picture_size(const std::string& name) {
+  auto it = impl_->picture_sizes.find(name);
   if (it != impl_->picture_sizes.end()) return it->second;
   std::optional<Size> size;
+  const auto head = files() ? files()->read_head(name, kPngHeadBytes) : std::nullopt;
   // Too big to decode: no size, as for an unreadable file (the sprite shows its placeholder).
-  if (auto png = png_size(path); png && !png_over_budget(path))
+  if (auto png = head ? png_size(*head) : std::nullopt; png && !png_over_budget(*head))
     size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
-  if (size || !impl_->files_pending) impl_->picture_sizes[path] = size;
+  if (size || !impl_->files_pending) impl_->picture_sizes[name] = size;
   return size;
+}
+
+void WebBackend::set_files(const FileSource* files) {
+  Backend::set_files(files);
+  impl_->picture_sizes.clear();
+  impl_->text.set_files(files);
+  if (impl_->audio) impl_->audio->set_files(files);
 }
 
 Size WebBackend::text_size(const std::string& font_path, const TextStyle& style, const std::string& text) {
@@ -917,11 +925,9 @@ void WebBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_
   glTexSubImage2D(GL_TEXTURE_2D, 0, box.x, box.y, box.w, box.h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
 }
 
-std::optional<Pixels> WebBackend::picture_pixels(const std::string& path) {
-  if (png_over_budget(path)) return std::nullopt;
-  std::optional<std::string> bytes;
-  if (Engine::exists()) bytes = Engine::get().files().read(path);
-  if (!bytes) return std::nullopt;
+std::optional<Pixels> WebBackend::decode_pixels(const std::string& data) {
+  if (png_over_budget(data)) return std::nullopt;
+  const std::string* bytes = &data;
   int w = 0, h = 0, n = 0;
   stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                       static_cast<int>(bytes->size()), &w, &h, &n, 4);

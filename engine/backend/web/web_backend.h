@@ -31,7 +31,8 @@ class WebBackend : public Backend {
   static std::unique_ptr<WebBackend> make(WebBackendConfig config, std::string* error = nullptr);
   ~WebBackend() override;
 
-  std::optional<Size> picture_size(const std::string& path) override;
+  void set_files(const FileSource* files) override;
+  std::optional<Size> picture_size(const std::string& name) override;
   Size text_size(const std::string& font_path, const TextStyle& style, const std::string& text) override;
   void present(const DrawList& list) override;
   int create_canvas(Size size) override;
@@ -39,7 +40,7 @@ class WebBackend : public Backend {
   void destroy_canvas(int canvas) override;
   int create_pixel_canvas(int w, int h) override;
   void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
-  std::optional<Pixels> picture_pixels(const std::string& path) override;
+  std::optional<Pixels> decode_pixels(const std::string& bytes) override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override;
 

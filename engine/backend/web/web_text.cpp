@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/engine.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -87,10 +87,10 @@ std::string TextRenderer::resolve(const std::string& name) {
   auto it = resolved_.find(name);
   if (it != resolved_.end()) return it->second;
   std::string path;
-  if (Engine::exists()) {
-    if (auto found = Engine::get().files().find(name)) {
+  if (files_) {
+    if (auto found = files_->path_of(name)) {
       path = *found;
-    } else if (auto fallback = Engine::get().files().find(kFallbackFont)) {
+    } else if (auto fallback = files_->path_of(kFallbackFont)) {
       path = *fallback;
       if (!name.empty()) log_once("web", "font \"" + name + "\" not found; using " + path);
     }
@@ -105,8 +105,8 @@ TextRenderer::Font* TextRenderer::font(const std::string& name) {
   auto it = fonts_.find(path);
   if (it != fonts_.end()) return it->second->ok ? it->second.get() : nullptr;
   auto f = std::make_unique<Font>();
-  if (Engine::exists()) {
-    if (auto bytes = Engine::get().files().read(path)) f->bytes = std::move(*bytes);
+  if (files_) {
+    if (auto bytes = files_->read(path)) f->bytes = std::move(*bytes);
   }
   const auto* data = reinterpret_cast<const unsigned char*>(f->bytes.data());
   const int offset = f->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(data, 0);

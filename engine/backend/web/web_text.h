@@ -11,6 +11,7 @@
 
 #include "engine/core/draw.h"
 #include "engine/core/math.h"
+#include "engine/platform/files.h"
 
 namespace eng::web {
 
@@ -26,12 +27,18 @@ class TextRenderer {
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
+  // Where fonts are found (the engine's files, through the backend).
+  void set_files(const FileSource* files) {
+    files_ = files;
+    resolved_.clear();
+  }
   // Size in design units of `text` set in `style` (font given by file name or full path).
   Size measure(const std::string& font, const TextStyle& style, const std::string& text);
   // The label rendered `pixel_scale` pixels per design unit; empty for empty text or no font.
   LabelImage render(const TextStyle& style, const std::string& text, float pixel_scale);
 
  private:
+  const FileSource* files_ = nullptr;
   struct Font;
   Font* font(const std::string& name);
   std::string resolve(const std::string& name);

@@ -1,0 +1,413 @@
+#include "engine/backend/sdl/sdl_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/backend/sdl/sdl_picture_cache.h"
+#include "engine/backend/sdl/sdl_text.h"
+#include "engine/platform/log.h"
+
+namespace eng::sdl {
+
+Painter::Painter(SDL_Renderer* r, Pictures& p, TextCache& t) : renderer(r), pictures(p), text(t) {
+  mask_blend =
+      SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                 SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  {
+    TexturePtr probe(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+    custom_blend_ok = probe && SDL_SetTextureBlendMode(probe.get(), mask_blend) == 0;
+  }
+  SDL_RendererInfo info{};
+  software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Texture* Painter::texture(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (name.rfind(kCanvasPrefix, 0) == 0) {
+    const int id = std::atoi(name.c_str() + std::strlen(kCanvasPrefix));
+    if (SDL_Texture* t = canvas_texture ? canvas_texture(id) : nullptr) return t;
+    log_once("sdl", "render target \"" + name + "\" does not exist");
+    return pictures.placeholder_texture();
+  }
+  return pictures.texture(name);
+}
+
+void Painter::drop_textures() {
+  target_pool.clear();
+  combine_texture.reset();
+  combine_w = combine_h = 0;
+}
+
+void Painter::clear_target(SDL_Texture* t) {
+  SDL_SetRenderTarget(renderer, t);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+}
+
+// ---- painting ------------------------------------------------------------------------
+void Painter::set_target(SDL_Texture* t) {
+  target = t;
+  SDL_SetRenderTarget(renderer, t);
+  if (t) {
+    SDL_QueryTexture(t, nullptr, nullptr, &target_w, &target_h);
+  } else {
+    SDL_GetRendererOutputSize(renderer, &target_w, &target_h);
+  }
+  apply_clip();  // a target change drops the clip rectangle
+}
+
+void Painter::apply_clip() {
+  if (clips.empty()) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+  } else {
+    SDL_RenderSetClipRect(renderer, &clips.back());
+  }
+}
+
+void Painter::flush() {
+  if (batch.empty()) return;
+  if (batch_texture) {
+    SDL_SetTextureBlendMode(batch_texture, batch_blend);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer, batch_blend);
+  }
+  SDL_RenderGeometry(renderer, batch_texture, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+  batch.clear();
+}
+
+void Painter::use(SDL_Texture* t, SDL_BlendMode blend) {
+  if (t != batch_texture || blend != batch_blend) {
+    flush();
+    batch_texture = t;
+    batch_blend = blend;
+  }
+}
+
+void Painter::note_bounds(float x, float y) {
+  if (masks.empty() || masks.back().has_content) return;
+  MaskLevel& m = masks.back();
+  m.min_x = std::min(m.min_x, x);
+  m.min_y = std::min(m.min_y, y);
+  m.max_x = std::max(m.max_x, x);
+  m.max_y = std::max(m.max_y, y);
+}
+
+void Painter::push(const SDL_Vertex& v) {
+  if (!masks.empty() && !masks.back().has_content) {
+    if (!masks.back().stencil) return;  // no render targets: the stencil is not drawn at all
+    note_bounds(v.position.x, v.position.y);
+  }
+  batch.push_back(v);
+}
+
+SDL_Vertex Painter::midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+  auto mix = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((static_cast<int>(x) + y + 1) / 2); };
+  return SDL_Vertex{{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+                    {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                     mix(a.color.a, b.color.a)},
+                    {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+}
+
+void Painter::emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
+  if (software) {
+    const float min_x = std::min({a.position.x, b.position.x, c.position.x});
+    const float max_x = std::max({a.position.x, b.position.x, c.position.x});
+    const float min_y = std::min({a.position.y, b.position.y, c.position.y});
+    const float max_y = std::max({a.position.y, b.position.y, c.position.y});
+    if (!(max_x >= 0 && max_y >= 0 && min_x <= target_w && min_y <= target_h)) return;  // all outside
+    if ((max_x - min_x > kSoftwarePiece || max_y - min_y > kSoftwarePiece) && depth < 24) {
+      auto d2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        const float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+        return dx * dx + dy * dy;
+      };
+      const float ab = d2(a, b), bc = d2(b, c), ca = d2(c, a);
+      if (ab >= bc && ab >= ca) {
+        const SDL_Vertex m = midpoint(a, b);
+        emit_triangle(a, m, c, depth + 1);
+        emit_triangle(m, b, c, depth + 1);
+      } else if (bc >= ca) {
+        const SDL_Vertex m = midpoint(b, c);
+        emit_triangle(a, b, m, depth + 1);
+        emit_triangle(a, m, c, depth + 1);
+      } else {
+        const SDL_Vertex m = midpoint(c, a);
+        emit_triangle(a, b, m, depth + 1);
+        emit_triangle(m, b, c, depth + 1);
+      }
+      return;
+    }
+  }
+  push(a);
+  push(b);
+  push(c);
+}
+
+bool Painter::same_vertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+  return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
+         a.tex_coord.y == b.tex_coord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
+         a.color.b == b.color.b && a.color.a == b.color.a;
+}
+
+// Software renderer only: a quad whose corners (bottom-left, bottom-right, top-right /
+// bottom-left, top-right, top-left, one colour) make a rectangle on the screen and in the
+// picture, drawn as a copy: upright, mirrored or turned by quarter turns. False if it is not one.
+//
+// SDL's software renderer takes two such triangles for a rectangle itself and copies them
+// without any turn, so a picture turned a quarter came out stretched into the other shape and
+// pointing the wrong way: every turn a copy can show is drawn here instead.
+bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend) {
+  if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) return false;
+  const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
+  for (const SDL_Vertex* p : {&br, &tr, &tl}) {
+    if (p->color.r != bl.color.r || p->color.g != bl.color.g || p->color.b != bl.color.b ||
+        p->color.a != bl.color.a)
+      return false;
+  }
+  // Along the bottom edge the screen moves in x (level) or in y (on its side).
+  const bool level = bl.position.y == br.position.y && tl.position.y == tr.position.y &&
+                     bl.position.x == tl.position.x && br.position.x == tr.position.x;
+  const bool side = bl.position.x == br.position.x && tl.position.x == tr.position.x &&
+                    bl.position.y == tl.position.y && br.position.y == tr.position.y;
+  // Along the bottom edge the picture moves in u (as drawn upright) or in v.
+  const bool uv_level = bl.tex_coord.y == br.tex_coord.y && tl.tex_coord.y == tr.tex_coord.y &&
+                        bl.tex_coord.x == tl.tex_coord.x && br.tex_coord.x == tr.tex_coord.x;
+  const bool uv_side = bl.tex_coord.x == br.tex_coord.x && tl.tex_coord.x == tr.tex_coord.x &&
+                       bl.tex_coord.y == tl.tex_coord.y && br.tex_coord.y == tr.tex_coord.y;
+  if (!level && !side) return false;
+  if (t && !uv_level && !uv_side) return false;
+  const float min_x = std::min({bl.position.x, br.position.x, tl.position.x});
+  const float max_x = std::max({bl.position.x, br.position.x, tl.position.x});
+  const float min_y = std::min({bl.position.y, br.position.y, tl.position.y});
+  const float max_y = std::max({bl.position.y, br.position.y, tl.position.y});
+  SDL_FRect box{min_x, min_y, max_x - min_x, max_y - min_y};
+  if (box.w <= 0.0f || box.h <= 0.0f) return true;  // nothing to draw
+  if (!masks.empty() && !masks.back().has_content && !masks.back().stencil) return true;
+  flush();
+  note_bounds(box.x, box.y);
+  note_bounds(box.x + box.w, box.y + box.h);
+  if (!t) {
+    SDL_SetRenderDrawBlendMode(renderer, blend);
+    SDL_SetRenderDrawColor(renderer, bl.color.r, bl.color.g, bl.color.b, bl.color.a);
+    SDL_RenderFillRectF(renderer, &box);
+    return true;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  const float u0 = std::min({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+  const float u1 = std::max({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+  const float v0 = std::min({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+  const float v1 = std::max({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+  SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+  src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
+  src.h = static_cast<int>(std::lround(v1 * th)) - src.y;
+  if (src.w <= 0 || src.h <= 0) return false;
+
+  // Which way the picture's u and v run on the screen (one step right, left, down or up).
+  struct Step {
+    int x, y;
+    bool operator==(const Step&) const = default;
+  };
+  auto sign = [](float f) { return f > 0.0f ? 1 : f < 0.0f ? -1 : 0; };
+  auto step = [&](const SDL_Vertex& from, const SDL_Vertex& to, float dt) {
+    const int s = sign(dt);
+    return Step{sign(to.position.x - from.position.x) * s, sign(to.position.y - from.position.y) * s};
+  };
+  const Step along_u = uv_level ? step(bl, br, br.tex_coord.x - bl.tex_coord.x)
+                                : step(bl, tl, tl.tex_coord.x - bl.tex_coord.x);
+  const Step along_v = uv_level ? step(bl, tl, tl.tex_coord.y - bl.tex_coord.y)
+                                : step(bl, br, br.tex_coord.y - bl.tex_coord.y);
+  // A copy mirrors the picture first, then turns it clockwise by quarters (y grows downwards).
+  int turns = -1, flip = SDL_FLIP_NONE;
+  for (int k = 0; k < 4 && turns < 0; ++k) {
+    for (int f : {SDL_FLIP_NONE, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL}) {
+      Step u{f == SDL_FLIP_HORIZONTAL ? -1 : 1, 0}, w{0, f == SDL_FLIP_VERTICAL ? -1 : 1};
+      for (int i = 0; i < k; ++i) {
+        u = Step{-u.y, u.x};
+        w = Step{-w.y, w.x};
+      }
+      if (u == along_u && w == along_v) {
+        turns = k;
+        flip = f;
+        break;
+      }
+    }
+  }
+  if (turns < 0) return false;  // not a picture a copy can show (squeezed to a line)
+  SDL_SetTextureBlendMode(t, blend);
+  SDL_SetTextureColorMod(t, bl.color.r, bl.color.g, bl.color.b);
+  SDL_SetTextureAlphaMod(t, bl.color.a);
+  if (turns == 0 && flip == SDL_FLIP_NONE) {
+    SDL_RenderCopyF(renderer, t, &src, &box);
+  } else {
+    // The copy is turned about its middle: on its side it is laid out as tall as the box is wide.
+    SDL_FRect dst = box;
+    if (turns % 2 == 1) {
+      dst = SDL_FRect{box.x + (box.w - box.h) * 0.5f, box.y + (box.h - box.w) * 0.5f, box.h, box.w};
+    }
+    SDL_RenderCopyExF(renderer, t, &src, &dst, 90.0 * turns, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return true;
+}
+
+// Six vertices of a quad, or any three-vertex multiple, into the batch.
+void Painter::emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend) {
+  std::size_t i = 0;
+  if (software) {
+    for (; i + 6 <= n; i += 6) {
+      if (copy_quad(v + i, t, blend)) continue;
+      use(t, blend);
+      emit_triangle(v[i], v[i + 1], v[i + 2]);
+      emit_triangle(v[i + 3], v[i + 4], v[i + 5]);
+    }
+  }
+  use(t, blend);
+  for (; i + 3 <= n; i += 3) emit_triangle(v[i], v[i + 1], v[i + 2]);
+}
+
+SDL_Vertex Painter::convert(const Xform& xf, const DrawVertex& d) {
+  return SDL_Vertex{xf.map(d.x, d.y), SDL_Color{d.r, d.g, d.b, d.a}, SDL_FPoint{d.u, d.v}};
+}
+
+void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
+  if (cmd.first >= list.vertices.size()) return;
+  std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first);
+  count -= count % 3;
+  if (count == 0) return;
+  if (masks.empty()) {
+    // Fully faded out (a hidden popup shade): nothing to see. The software renderer would
+    // still mark the pixels as covered.
+    bool faded = true;
+    for (std::size_t i = 0; i < count && faded; ++i) faded = list.vertices[cmd.first + i].a == 0;
+    if (faded) return;
+  }
+  pictures.forget_last();
+  SDL_Texture* t = texture(cmd.texture);
+  SDL_BlendMode blend = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  if (!cmd.additive && pictures.last() && pictures.last()->opaque && pictures.last()->texture.get() == t) {
+    // An opaque picture drawn at full alpha covers what is beneath: copying is enough, and
+    // the software renderer copies far faster than it blends.
+    bool solid = true;
+    for (std::size_t i = 0; i < count && solid; ++i) solid = list.vertices[cmd.first + i].a == 255;
+    if (solid) blend = SDL_BLENDMODE_NONE;
+  }
+  scratch.clear();
+  for (std::size_t i = 0; i < count; ++i) scratch.push_back(convert(xf, list.vertices[cmd.first + i]));
+  emit(scratch.data(), scratch.size(), t, blend);
+}
+
+void Painter::label(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
+  if (cmd.first + 6 > list.vertices.size()) return;
+  SDL_Texture* t = text.texture(renderer, cmd.style, cmd.text, std::max(0.01f, std::fabs(xf.sy)));
+  if (!t) return;
+  const DrawVertex* v = &list.vertices[cmd.first];
+  bool has_uv = false;
+  for (int i = 1; i < 6; ++i) has_uv |= v[i].u != v[0].u || v[i].v != v[0].v;
+  // Corners bottom-left, bottom-right, top-right, top-left as two triangles.
+  static const float kU[6] = {0, 1, 1, 0, 1, 0};
+  static const float kV[6] = {1, 1, 0, 1, 0, 0};
+  SDL_Vertex six[6];
+  for (int i = 0; i < 6; ++i) {
+    six[i] = convert(xf, v[i]);
+    if (!has_uv) six[i].tex_coord = {kU[i], kV[i]};
+  }
+  emit(six, 6, t, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+}
+
+void Painter::lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
+  if (cmd.first >= list.vertices.size()) return;
+  std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first) & ~std::size_t{1};
+  const float width = std::max(1.0f, cmd.line_width * 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy)));
+  use(nullptr, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  auto cap = [&](SDL_FPoint c, SDL_Color col) {
+    // Round ends, so strokes made of many short segments have no gaps at the joints.
+    constexpr int kSides = 8;
+    const float r = width * 0.5f;
+    for (int k = 0; k < kSides; ++k) {
+      float a0 = 2 * kPi * k / kSides, a1 = 2 * kPi * (k + 1) / kSides;
+      emit_triangle({c, col, {0, 0}}, {{c.x + r * std::cos(a0), c.y + r * std::sin(a0)}, col, {0, 0}},
+                    {{c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, col, {0, 0}});
+    }
+  };
+  for (std::size_t i = 0; i < count; i += 2) {
+    const DrawVertex& a = list.vertices[cmd.first + i];
+    const DrawVertex& b = list.vertices[cmd.first + i + 1];
+    SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y);
+    SDL_Color ca{a.r, a.g, a.b, a.a}, cb{b.r, b.g, b.b, b.a};
+    float dx = q.x - p.x, dy = q.y - p.y;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len > 0.001f) {
+      float nx = -dy / len * width * 0.5f, ny = dx / len * width * 0.5f;
+      SDL_Vertex v0{{p.x + nx, p.y + ny}, ca, {0, 0}}, v1{{q.x + nx, q.y + ny}, cb, {0, 0}};
+      SDL_Vertex v2{{q.x - nx, q.y - ny}, cb, {0, 0}}, v3{{p.x - nx, p.y - ny}, ca, {0, 0}};
+      emit_triangle(v0, v1, v2);
+      emit_triangle(v0, v2, v3);
+    }
+    if (width > 3.0f) {
+      cap(p, ca);
+      cap(q, cb);
+    }
+  }
+}
+
+SDL_Rect Painter::to_pixels(const Rect& r, const Xform& xf) const {
+  SDL_FPoint a = xf.map(r.min_x(), r.max_y()), b = xf.map(r.max_x(), r.min_y());
+  int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))),
+      x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+  int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))),
+      y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void Painter::paint(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip) {
+  clips.assign(1, base_clip);
+  masks.clear();
+  batch.clear();
+  batch_texture = nullptr;
+  set_target(into);
+  for (const DrawCmd& cmd : list.cmds) {
+    switch (cmd.kind) {
+      case DrawCmd::Kind::Triangles:
+        triangles(list, cmd, xf);
+        break;
+      case DrawCmd::Kind::Text:
+        label(list, cmd, xf);
+        break;
+      case DrawCmd::Kind::Lines:
+        lines(list, cmd, xf);
+        break;
+      case DrawCmd::Kind::ClipPush:
+        flush();
+        clips.push_back(intersect(clips.back(), to_pixels(cmd.clip, xf)));
+        apply_clip();
+        break;
+      case DrawCmd::Kind::ClipPop:
+        flush();
+        if (clips.size() > 1) clips.pop_back();
+        apply_clip();
+        break;
+      case DrawCmd::Kind::MaskBegin:
+        flush();
+        mask_begin();
+        break;
+      case DrawCmd::Kind::MaskContent:
+        flush();
+        mask_content(cmd.alpha_threshold);
+        break;
+      case DrawCmd::Kind::MaskEnd:
+        flush();
+        mask_end();
+        break;
+    }
+  }
+  flush();
+  while (!masks.empty()) mask_end();  // an unbalanced list still leaves the right target
+  clips.clear();
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+}  // namespace eng::sdl

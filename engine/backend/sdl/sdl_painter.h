@@ -1,0 +1,105 @@
+#pragma once
+// Paints draw lists with SDL_RenderGeometry: triangles batched by texture and blend mode, text
+// from the label cache, lines as quads with round ends, clip rectangles, and masks (a stencil and
+// its content in two render targets, combined by the stencil's alpha). sdl_painter.cpp holds the
+// batching and geometry, sdl_masks.cpp the masks and their render targets.
+#include <SDL.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_screen.h"
+#include "engine/core/draw.h"
+
+namespace eng::sdl {
+
+class Pictures;
+class TextCache;
+
+// Names of render targets in draw lists: "@canvas:N".
+inline constexpr const char* kCanvasPrefix = "@canvas:";
+
+class Painter {
+ public:
+  Painter(SDL_Renderer* renderer, Pictures& pictures, TextCache& text);
+
+  // The texture of canvas N, or null (set by the canvases).
+  std::function<SDL_Texture*(int id)> canvas_texture;
+
+  // Paints `list` into `into` (null = the screen) through `xf`, clipped to `base_clip`.
+  void paint(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip);
+  // Fills a target (null = the screen) with transparent black.
+  void clear_target(SDL_Texture* t);
+  // The texture a triangle command names: a picture, a canvas, or the placeholder.
+  SDL_Texture* texture(const std::string& name);
+  // The renderer lost its textures: the pooled targets go.
+  void drop_textures();
+  bool software_renderer() const { return software; }
+
+  static SDL_Vertex convert(const Xform& xf, const DrawVertex& d);
+
+ private:
+  struct MaskLevel {
+    SDL_Texture* parent = nullptr;
+    TexturePtr stencil, content;
+    bool has_content = false;
+    float threshold = 0.0f;
+    float min_x = 1e9f, min_y = 1e9f, max_x = -1e9f, max_y = -1e9f;  // stencil bounds, pixels
+  };
+
+  // ---- batching and geometry (sdl_painter.cpp) ----
+  void set_target(SDL_Texture* t);
+  void apply_clip();
+  void flush();
+  void use(SDL_Texture* t, SDL_BlendMode blend);
+  void note_bounds(float x, float y);
+  void push(const SDL_Vertex& v);
+  static SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b);
+  void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth = 0);
+  static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
+  bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
+  void emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend);
+  void triangles(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
+  void label(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
+  void lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
+  SDL_Rect to_pixels(const Rect& r, const Xform& xf) const;
+
+  // ---- masks and render targets (sdl_masks.cpp) ----
+  TexturePtr take_target(int w, int h);
+  void give_back(TexturePtr t);
+  void mask_begin();
+  void mask_content(float threshold);
+  void mask_end();
+  void combine(MaskLevel& m);
+
+  // SDL 2.26's software renderer reads outside its buffers when it fills a tall triangle from
+  // a tall picture (its fixed-point sums overflow; a 640 x 1136 background turned by a few
+  // degrees is enough). There every triangle is cut into pieces no wider or taller than this,
+  // and rectangles take its copy path instead (which is also far faster).
+  static constexpr float kSoftwarePiece = 192.0f;
+
+  SDL_Renderer* renderer;
+  Pictures& pictures;
+  TextCache& text;
+  bool custom_blend_ok = false;
+  bool software = false;  // SDL's software renderer: see emit_triangle
+  SDL_BlendMode mask_blend = SDL_BLENDMODE_INVALID;
+
+  std::vector<SDL_Vertex> batch;
+  std::vector<SDL_Vertex> scratch;
+  SDL_Texture* batch_texture = nullptr;
+  SDL_BlendMode batch_blend = SDL_BLENDMODE_BLEND;
+  SDL_Texture* target = nullptr;
+  int target_w = 0, target_h = 0;
+  std::vector<SDL_Rect> clips;
+  std::vector<MaskLevel> masks;
+  std::vector<TexturePtr> target_pool;
+  TexturePtr combine_texture;
+  int combine_w = 0, combine_h = 0;
+  std::vector<Uint32> stencil_pixels, content_pixels;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,168 @@
+#include "engine/backend/sdl/sdl_picture_cache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace eng::sdl {
+
+void Pictures::set_files(const FileSource* f) {
+  if (f != files) {
+    reader.reset();
+    drop_textures();
+  }
+  picture_sizes.clear();
+  files = f;
+}
+
+SDL_Texture* Pictures::placeholder_texture() {
+  if (placeholder) return placeholder.get();
+  // Magenta and white checks with a dark frame: impossible to mistake for real art.
+  const int n = 16;
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!s) return nullptr;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+      bool check = ((x / 4) + (y / 4)) % 2 == 0;
+      px[y * (s->pitch / 4) + x] = edge ? 0xFF202020u : (check ? 0xFFFF00FFu : 0xFFFFFFFFu);
+    }
+  }
+  placeholder.reset(SDL_CreateTextureFromSurface(renderer, s.get()));
+  if (placeholder) SDL_SetTextureBlendMode(placeholder.get(), SDL_BLENDMODE_BLEND);
+  return placeholder.get();
+}
+
+SDL_Texture* Pictures::texture(const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto it = pictures.find(name);
+  if (it == pictures.end()) {
+    // Read ahead for this scene (then waited for, if not read yet), or read now.
+    std::optional<DecodedPicture> d;
+    if (reader) d = reader->take(name);
+    if (d) {
+      it = add_picture(name, std::move(*d), frame);
+    } else if (auto bytes = files ? files->read(name) : std::nullopt; bytes && png_over_budget(*bytes)) {
+      log_once("engine", unusable_picture_text(name, *bytes));
+      ++missing;
+      it = pictures.emplace(name, Picture{}).first;
+    } else if (bytes) {
+      it = add_picture(name, decode_picture(*bytes, 0, 0), frame);
+    } else {
+      log_once("sdl", "picture \"" + name + "\" not found");
+      ++missing;
+      it = pictures.emplace(name, Picture{}).first;
+    }
+  }
+  it->second.last_used = std::max(it->second.last_used, frame);
+  last_picture = &it->second;
+  return it->second.texture ? it->second.texture.get() : placeholder_texture();
+}
+
+std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_picture(const std::string& name,
+                                                                                   DecodedPicture d,
+                                                                                   std::uint64_t keep_until) {
+  Picture p;
+  if (d.surface) {
+    p.opaque = d.opaque;
+    p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
+    p.bytes = static_cast<std::size_t>(d.surface->w) * d.surface->h * 4;
+  }
+  if (p.texture) {
+    SDL_SetTextureBlendMode(p.texture.get(), SDL_BLENDMODE_BLEND);
+    picture_bytes += p.bytes;
+  } else {
+    log_once("sdl",
+             "picture \"" + name + "\" cannot be read: " + (d.error.empty() ? SDL_GetError() : d.error));
+    ++missing;
+  }
+  p.last_used = keep_until;
+  return pictures.insert_or_assign(name, std::move(p)).first;
+}
+
+void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
+  if (!files) return;
+  if (!reader) reader = std::make_unique<PictureReader>(2);
+  for (const PictureUse& use : uses) {
+    if (auto it = pictures.find(use.name); it != pictures.end()) {
+      it->second.last_used = std::max(it->second.last_used, frame + kPreloadGrace);
+      continue;
+    }
+    if (reader->has(use.name)) continue;
+    // The bytes are read here, where the files belong; only the decoding goes to the threads.
+    auto bytes = files->read(use.name);
+    if (!bytes || png_over_budget(*bytes)) continue;
+    int max_w = 0, max_h = 0;
+    if (use.drawn.w > 0 && use.drawn.h > 0) {
+      if (auto size = png_size(*bytes)) {
+        const int want_w = static_cast<int>(std::ceil(use.drawn.w * std::fabs(xf.sx) * 1.25f));
+        const int want_h = static_cast<int>(std::ceil(use.drawn.h * std::fabs(xf.sy) * 1.25f));
+        // Only very large pictures drawn at well under their size are made smaller (the
+        // painting pages); the others stay exactly as drawn before.
+        const bool large = std::max(size->first, size->second) >= kLargePicture;
+        if (large && want_w * 3 <= size->first * 2 && want_h * 3 <= size->second * 2) {
+          max_w = want_w;
+          max_h = want_h;
+        }
+      }
+    }
+    reader->add(use.name, std::move(*bytes), max_w, max_h);
+  }
+}
+
+void Pictures::upload_ready(double budget_ms) {
+  if (!reader) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+  while ((static_cast<double>(SDL_GetPerformanceCounter() - start)) / per_ms < budget_ms) {
+    auto ready = reader->take_ready();
+    if (!ready) break;
+    if (pictures.count(ready->first)) continue;
+    add_picture(ready->first, std::move(ready->second), frame + kPreloadGrace);
+  }
+}
+
+void Pictures::end_frame() {
+  ++frame;
+  if (picture_bytes <= kPictureBudget) return;
+  for (auto it = pictures.begin(); it != pictures.end();) {
+    if (it->second.texture && it->second.last_used + 60 < frame) {
+      picture_bytes -= it->second.bytes;
+      it = pictures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  last_picture = nullptr;
+}
+
+void Pictures::drop_textures() {
+  pictures.clear();
+  picture_bytes = 0;
+  last_picture = nullptr;
+  placeholder.reset();
+}
+
+std::optional<Size> Pictures::size(const std::string& name) {
+  auto it = picture_sizes.find(name);
+  if (it != picture_sizes.end()) return it->second;
+  std::optional<Size> out;
+  if (files) {
+    auto head = files->read_head(name, kPngHeadBytes);
+    if (auto png = head ? png_size(*head) : std::nullopt) {
+      // Too big to decode: no size, as for an unreadable file (the sprite shows its placeholder).
+      if (!png_over_budget(*head))
+        out = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
+    } else if (auto bytes = head ? files->read(name) : std::nullopt) {
+      if (SurfacePtr s = decode_picture(*bytes, 0, 0).surface)
+        out = Size{static_cast<float>(s->w), static_cast<float>(s->h)};
+    }
+  }
+  picture_sizes[name] = out;
+  return out;
+}
+
+}  // namespace eng::sdl

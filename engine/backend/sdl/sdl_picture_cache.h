@@ -1,0 +1,86 @@
+#pragma once
+// Picture files as textures: read through the engine's file source, decoded (ahead of time on
+// the reader's threads for a coming scene, else on first use), kept while memory allows, and a
+// loud placeholder for what is missing.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/backend.h"
+#include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_pictures.h"
+#include "engine/backend/sdl/sdl_screen.h"
+#include "engine/core/math.h"
+
+namespace eng {
+class FileSource;
+}
+
+namespace eng::sdl {
+
+class Pictures {
+ public:
+  struct Picture {
+    TexturePtr texture;   // null = missing or unreadable
+    bool opaque = false;  // no pixel lets anything through
+    std::size_t bytes = 0;
+    std::uint64_t last_used = 0;
+  };
+
+  explicit Pictures(SDL_Renderer* r) : renderer(r) {}
+  // Where pictures are read from; a new source forgets what was loaded.
+  void set_files(const FileSource* f);
+
+  // The texture of a picture file, loaded on first use; the placeholder if it cannot be had.
+  SDL_Texture* texture(const std::string& name);
+  // The entry the last texture() call found (null once forget_last() was called).
+  const Picture* last() const { return last_picture; }
+  void forget_last() { last_picture = nullptr; }
+  SDL_Texture* placeholder_texture();
+  // Pixel size from the PNG header, or by decoding other formats; cached.
+  std::optional<Size> size(const std::string& name);
+
+  // Pictures a scene is about to show: read on the reader's threads, each no bigger than the
+  // screen shows it through `xf` (with a margin for a little growing), unless it is shown
+  // nowhere yet.
+  void preload(const std::vector<PictureUse>& uses, const Xform& xf);
+  // Pictures read ahead become textures here, `budget_ms` milliseconds' worth.
+  void upload_ready(double budget_ms);
+  // Call once a frame: past the budget, pictures not drawn for a second (those of scenes gone)
+  // are let go.
+  void end_frame();
+  // The renderer lost its textures: everything loads again when next drawn.
+  void drop_textures();
+  // Lookups that missed (placeholder shown) since start.
+  std::size_t missing_count() const { return missing; }
+
+ private:
+  std::unordered_map<std::string, Picture>::iterator add_picture(const std::string& name, DecodedPicture d,
+                                                                 std::uint64_t keep_until);
+
+  // Bytes of pictures kept; past it, pictures not drawn for a second (those of scenes gone) go.
+  static constexpr std::size_t kPictureBudget = 64u << 20;
+  // A picture read ahead is kept this many frames even if not drawn yet.
+  static constexpr std::uint64_t kPreloadGrace = 180;
+  // Pictures this many pixels on a side or more are kept at the size they are drawn.
+  static constexpr int kLargePicture = 2048;
+
+  SDL_Renderer* renderer;
+  const FileSource* files = nullptr;
+  std::unique_ptr<PictureReader> reader;
+  std::unordered_map<std::string, Picture> pictures;
+  std::size_t picture_bytes = 0;
+  std::uint64_t frame = 0;
+  const Picture* last_picture = nullptr;
+  std::unordered_map<std::string, std::optional<Size>> picture_sizes;
+  TexturePtr placeholder;
+  std::size_t missing = 0;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,37 @@
+#pragma once
+// Where the picture goes in the window: the device's shape letterboxed into the renderer's
+// output, and the mapping between design units and those pixels.
+#include <SDL.h>
+
+#include "engine/core/math.h"
+
+namespace eng::sdl {
+
+// Design units -> target pixels: x to the right, y flipped (design y grows upwards).
+struct Xform {
+  float ox = 0, oy = 0, sx = 1, sy = 1, h = kDesignSize.h;
+  SDL_FPoint map(float x, float y) const { return {ox + x * sx, oy + (h - y) * sy}; }
+};
+
+inline SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r;
+  if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
+  return r;
+}
+
+struct Screen {
+  SDL_Window* window = nullptr;  // null when painting offscreen
+  SDL_Renderer* renderer = nullptr;
+  Size device = kDesignSize;  // the screen size used for fitting
+  Size design = kDesignSize;  // the engine's design resolution
+
+  // The picture area inside the renderer's output: the device's aspect ratio, centred, bars
+  // around it.
+  SDL_Rect viewport() const;
+  // Design units -> the picture area's pixels.
+  Xform frame_xform() const;
+  // Window pixels (top-left origin) -> design units, through the picture area.
+  Vec2 window_to_design(float px, float py) const;
+};
+
+}  // namespace eng::sdl
