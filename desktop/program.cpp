@@ -180,6 +180,75 @@ class Feeder : public ScriptPlayer::Sink {
   bool quit_recorded_ = false;
 };
 
+// Paces the steps around the script and the parental gate. Before each step the script plays its
+// inputs for that step; while the gate holds the game no step runs (so the game's timers and
+// actions keep their time) but the script still plays, into the gate. After a quit, or the end of
+// a headless script, the inputs already queued still get their step, then the program stops.
+class Pacer {
+ public:
+  Pacer(Feeder& feeder, ParentalGate& gate, std::optional<ScriptPlayer>& player, bool headless)
+      : feeder_(feeder), gate_(gate), player_(player), headless_(headless) {}
+
+  // True once the program should stop.
+  const bool& done() const { return done_; }
+
+  // The engine's before-step hook: whether the coming step runs.
+  bool before_step() {
+    if (last_step_) {
+      last_step_ = false;
+      done_ = true;
+      feeder_.stepped();
+      return true;
+    }
+    if (done_) return false;
+    // The gate opened during this frame: no more steps until it closes.
+    if (gate_.holds_game()) return false;
+    if (ticked_) {
+      ticked_ = false;
+    } else if (!script_tick()) {
+      done_ = true;
+      const bool queued = feeder_.pending();
+      feeder_.stepped();
+      return queued;
+    }
+    feeder_.stepped();
+    return true;
+  }
+
+  // Stands in for a frame while the gate holds the game; says whether it did.
+  bool held() {
+    if (!gate_.holds_game() || done_) return false;
+    if (!script_tick()) {
+      if (!gate_.holds_game() && feeder_.pending()) {
+        last_step_ = true;
+        return false;
+      }
+      done_ = true;
+      return true;
+    }
+    // The gate closed in this tick: the coming step's inputs are played already, so a
+    // recording's inputs land on the same steps as they did live.
+    if (!gate_.holds_game()) ticked_ = true;
+    return true;
+  }
+
+ private:
+  // The script's inputs for the coming step; false once the script (or the player) says stop.
+  bool script_tick() {
+    if (player_ && !feeder_.quit_requested()) player_->before_step(feeder_);
+    const bool script_over = player_ && player_->finished() && headless_;
+    return !(feeder_.quit_requested() || script_over);
+  }
+
+  Feeder& feeder_;
+  ParentalGate& gate_;
+  std::optional<ScriptPlayer>& player_;
+  const bool headless_;
+  bool done_ = false;
+  bool ticked_ = false;     // the coming step's script tick was played under the gate
+  bool last_step_ = false;  // the script ended as the gate closed, with inputs queued for the game
+};
+
 }  // namespace
 
 std::vector<std::string> asset_dirs() {
@@ -414,6 +483,18 @@ void run_window(eng::Engine& engine, eng::SdlBackend& sdl, Feeder& feeder, Appli
   }
 }
 
+// Every page the game opens waits behind the parental gate. A headless run never starts a
+// browser: it only says what it would have opened.
+std::unique_ptr<ParentalGate> make_gate(const Options& o, eng::Engine& engine, std::uint32_t seed) {
+  ParentalGate::Opener system_opener = open_in_browser;
+  if (o.headless)
+    system_opener = [](const std::string& address) {
+      eng::log("url", "headless run: %s not opened", address.c_str());
+      return true;
+    };
+  return std::make_unique<ParentalGate>(engine, system_opener, seed, o.parental_gate.value_or(!o.headless));
+}
+
 }  // namespace
 
 int run(const Options& o) {
@@ -450,16 +531,7 @@ int run(const Options& o) {
   EventHost tapped_host(builtin, events);
   host::install(&tapped_host);
 
-  // Every page the game opens waits behind the parental gate. A headless run never starts a
-  // browser: it only says what it would have opened.
-  ParentalGate::Opener system_opener = open_in_browser;
-  if (o.headless)
-    system_opener = [](const std::string& address) {
-      eng::log("url", "headless run: %s not opened", address.c_str());
-      return true;
-    };
-  auto gate =
-      std::make_unique<ParentalGate>(*engine, system_opener, seed, o.parental_gate.value_or(!o.headless));
+  std::unique_ptr<ParentalGate> gate = make_gate(o, *engine, seed);
   engine->url().open_impl = [g = gate.get()](const std::string& address) { return g->request(address); };
 
   engine->set_overlay([&](eng::DrawList& list, eng::Backend& b) {
@@ -471,55 +543,9 @@ int run(const Options& o) {
     if (!sdl.screenshot(file)) std::fprintf(stderr, "tobrella: screenshot \"%s\" failed\n", file.c_str());
   });
 
-  // Before each step: the script's inputs for it. After a quit (or the end of a headless
-  // script) the inputs already queued still get their step, then the program stops.
-  bool done = false;
-  // False once the script (or the player) says stop.
-  auto script_tick = [&]() -> bool {
-    if (player && !feeder.quit_requested()) player->before_step(feeder);
-    const bool script_over = player && player->finished() && o.headless;
-    return !(feeder.quit_requested() || script_over);
-  };
-  // The script's tick for the coming step was already played under the gate (the gate closed
-  // in it): a recording's inputs then land on the same steps as they did live.
-  bool ticked = false;
-  bool last_step = false;  // the script ended as the gate closed, with inputs queued for the game
-  engine->set_before_step([&]() -> bool {
-    if (last_step) {
-      last_step = false;
-      done = true;
-      feeder.stepped();
-      return true;
-    }
-    if (done) return false;
-    // The gate opened during this frame: no more steps until it closes.
-    if (gate->holds_game()) return false;
-    if (ticked) {
-      ticked = false;
-    } else if (!script_tick()) {
-      done = true;
-      const bool queued = feeder.pending();
-      feeder.stepped();
-      return queued;
-    }
-    feeder.stepped();
-    return true;
-  });
-  // Under the gate the game stands still: the script still plays (the gate takes its taps), no
-  // step runs, so the game's timers and actions keep their time.
-  auto held = [&]() -> bool {
-    if (!gate->holds_game() || done) return false;
-    if (!script_tick()) {
-      if (!gate->holds_game() && feeder.pending()) {
-        last_step = true;
-        return false;
-      }
-      done = true;
-      return true;
-    }
-    if (!gate->holds_game()) ticked = true;
-    return true;
-  };
+  Pacer pacer(feeder, *gate, player, o.headless);
+  engine->set_before_step([&] { return pacer.before_step(); });
+  auto held = [&] { return pacer.held(); };
 
   // ---- start-up, as the host does it ----
   Application& app = Application::host_start();
@@ -538,9 +564,9 @@ int run(const Options& o) {
   }
   if (exit_code == 0) {
     if (o.headless) {
-      run_headless(*engine, sdl, feeder, app, done, held);
+      run_headless(*engine, sdl, feeder, app, pacer.done(), held);
     } else {
-      run_window(*engine, sdl, feeder, app, done, held);
+      run_window(*engine, sdl, feeder, app, pacer.done(), held);
     }
   }
 
