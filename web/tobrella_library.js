@@ -21,5 +21,12 @@ mergeInto(LibraryManager.library, {
 
   tb_page_ended: function() { Module.page.ended(); },
   tb_open_page: function(url) { return Module.page.openPage(UTF8ToString(url)) ? 1 : 0; },
-  tb_storage_save: function(text) { Module.page.storage.save(UTF8ToString(text)); },
+  tb_storage_load: function() {
+    var text = Module.page.storage.load();
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+  },
+  tb_storage_save: function(text) { return Module.page.storage.save(UTF8ToString(text)) ? 1 : 0; },
 });

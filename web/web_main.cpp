@@ -32,19 +32,17 @@
 #include "engine/input/touch.h"
 #include "engine/platform/log.h"
 #include "web/web_host.h"
+#include "web/web_settings.h"
 
 // In web/tobrella_library.js.
 extern "C" {
 void tb_page_ended();
 int tb_open_page(const char* url);
-void tb_storage_save(const char* text);
 }
 
 namespace {
 
 constexpr const char* kAssetDir = "/assets";
-constexpr const char* kSettingsDir = "/settings";
-constexpr const char* kSettingsFile = "/settings/settings.txt";
 // While files are still arriving the game goes no further than the loading screen's last step
 // (it hands over to the title screen after exactly 5 s), so no later screen misses a picture.
 constexpr std::uint64_t kHoldStep = 5 * 60 - 1;
@@ -94,14 +92,6 @@ Options parse(int argc, char** argv) {
 // Backend diagnostics depend on whether anything is painted: they stay out of the events file.
 bool backend_tag(const std::string& tag) { return tag == "web" || tag == "audio"; }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 struct Page {
   Options options;
   desktop::EventLog events{[] { return eng::Engine::exists() ? eng::Engine::get().steps() : 0; }};
@@ -116,22 +106,10 @@ struct Page {
   double last_time = 0.0;
   // Pointer ids of the browser -> touch ids of the game (the lowest free one).
   std::map<int, int> touches;
-  std::string settings_saved;
   std::string reply;  // text handed back to the page by the tb_* functions
 };
 
 Page* g_page = nullptr;
-
-// The settings file lives in the page's memory; after each frame a changed file goes to the
-// browser's storage (web/tobrella_library.js keeps one entry per key).
-void sync_settings() {
-  struct stat st {};
-  if (::stat(kSettingsFile, &st) != 0) return;
-  auto text = read_file(kSettingsFile);
-  if (!text || *text == g_page->settings_saved) return;
-  g_page->settings_saved = *text;
-  tb_storage_save(text->c_str());
-}
 
 // Whether the game may take its next step now: not while the parental gate holds it, and not
 // past the loading screen while files are still arriving.
@@ -148,10 +126,7 @@ void after_steps() {
   }
 }
 
-void render() {
-  g_page->engine->render();
-  sync_settings();
-}
+void render() { g_page->engine->render(); }
 
 // One animation frame of the page: the steps that are due, then the picture.
 void frame() {
@@ -244,11 +219,7 @@ EMSCRIPTEN_KEEPALIVE double tb_step(int n, int paint) {
     g_page->engine->frame(eng::kStepSeconds);
     after_steps();
   }
-  if (paint) {
-    render();
-  } else {
-    sync_settings();
-  }
+  if (paint) render();
   return static_cast<double>(g_page->engine->steps());
 }
 
@@ -367,9 +338,8 @@ int main(int argc, char** argv) {
   eng::EngineConfig ec;
   ec.seed = o.seed_given ? o.seed : static_cast<std::uint32_t>(emscripten_get_now() * 1000.0);
   ec.window_pixels = o.device;
-  ec.settings_dir = kSettingsDir;
+  ec.settings_store = std::make_shared<web::BrowserSettingsStore>();
   ec.resource_paths = {kAssetDir};
-  page.settings_saved = read_file(kSettingsFile).value_or("");
   page.engine = std::make_unique<eng::Engine>(std::move(backend), ec);
   eng::Engine& engine = *page.engine;
 

@@ -230,8 +230,10 @@
           const k = localStorage.key(i);
           if (k && k.startsWith(this.prefix) && !values.has(k.slice(this.prefix.length))) localStorage.removeItem(k);
         }
+        return true;
       } catch (e) {
-        warnOnce('storage', 'browser storage is full or switched off; the settings are kept for this visit only (' + e.name + ')');
+        // The game's settings say so, once, and keep this visit's choices in memory.
+        return false;
       }
     },
   };
@@ -504,7 +506,6 @@
     timing.firstFiles = performance.now();
     const FS = Module.FS;
     FS.mkdir('/assets');
-    FS.mkdir('/settings');
     const put = (name, bytes) => {
       const parts = name.split('/');
       let dir = '/assets';
@@ -515,8 +516,6 @@
       FS.writeFile('/assets/' + name, bytes);
     };
     for (const [n, b] of early) put(n, b);
-    const saved = storage.load();
-    if (saved) FS.writeFile('/settings/settings.txt', saved);
 
     // Portrait, as on a phone: a landscape window gets the design's own shape, bars at the sides.
     const b = sizeCanvas();
