@@ -101,7 +101,8 @@ function events(text) {
   return text.split('\n').filter((l) => l.length > 0);
 }
 
-test('the morning script played by real touch events writes the desktop headless run\'s events, line for line', async () => {
+for (const pointer of ['touch', 'mouse']) {
+test(`the morning script played by real ${pointer} events writes the desktop headless run's events, line for line`, async () => {
   const script = join(root, 'tests', 'scripts', 'morning.txt');
   const want = join(work, 'desktop_events.jsonl');
   execFileSync(desktop, ['--headless', '--script', script, '--events', want, '--seed', '1', '--offline',
@@ -114,7 +115,7 @@ test('the morning script played by real touch events writes the desktop headless
     await open(page, 'test&flip&seed=1&net=off&order=1,2,3,4,5,6,7,8,9');
     const plan = await page.eval(`tobrella.plan(${JSON.stringify(readFileSync(script, 'utf8'))})`);
     assert.ok(!plan.startsWith('error'), plan);
-    let at = 0, received = 0, down = false;
+    let at = 0, received = 0, down = false, lastX = 0, lastY = 0;
     for (const line of plan.trim().split('\n')) {
       const [stepText, kind, x, y] = line.split(' ');
       const step = Number(kind === undefined ? 0 : stepText);
@@ -132,27 +133,32 @@ test('the morning script played by real touch events writes the desktop headless
         continue;
       }
       const px = Number(x), py = Number(y);
+      if (!Number.isNaN(px)) [lastX, lastY] = [px, py];
       if (kind === 'down') {
         assert.ok(!down, `${line}: a finger that is already down`);
-        await page.touch('touchStart', px, py);
+        if (pointer === 'touch') await page.touch('touchStart', px, py);
+        else await page.mouse('mousePressed', px, py);
         down = true;
       } else if (kind === 'move') {
-        await page.touch('touchMove', px, py);
+        if (pointer === 'touch') await page.touch('touchMove', px, py);
+        else await page.mouse('mouseMoved', px, py);
       } else {
-        await page.touch('touchEnd');
+        if (pointer === 'touch') await page.touch('touchEnd');
+        else await page.mouse('mouseReleased', Number.isNaN(px) ? lastX : px, Number.isNaN(py) ? lastY : py);
         down = false;
       }
       await delivered(page, ++received);
     }
     assert.equal(await page.eval('tobrella.steps()'), at);
     const got = await page.eval('tobrella.events()');
-    writeFileSync(join(work, 'page_events.jsonl'), got);
+    writeFileSync(join(work, `page_events_${pointer}.jsonl`), got);
     const g = events(got), w = events(expected);
     const first = g.findIndex((l, i) => l !== w[i]);
     assert.ok(first === -1 && g.length === w.length,
       `events differ at line ${first + 1} (page ${g.length} lines, desktop ${w.length}):\n  page:    ${g[first]}\n  desktop: ${w[first]}`);
   });
 });
+}
 
 test('the loading screen, the title screen and the level map look like the desktop\'s golden pictures', async () => {
   // The desktop's golden pictures come from SDL's software renderer, which samples turned

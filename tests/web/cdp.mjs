@@ -168,6 +168,14 @@ export class Page {
     return this.send('Input.dispatchTouchEvent', { type, touchPoints });
   }
 
+  // The mouse, with its left button (the pointer a person plays with on a computer).
+  mouse(type, x, y) {
+    const pressed = type === 'mousePressed' || type === 'mouseReleased';
+    return this.send('Input.dispatchMouseEvent', {
+      type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: pressed ? 1 : 0,
+    });
+  }
+
   key(type, key, code, windowsVirtualKeyCode) {
     return this.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode, nativeVirtualKeyCode: windowsVirtualKeyCode });
   }
