@@ -7,6 +7,7 @@
 
 #include "engine/actions/action_runner.h"
 #include "engine/actions/actions.h"
+#include "engine/backend/screen_fit.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/sprite.h"
 #include "tests/engine/test_engine.h"
@@ -136,6 +137,34 @@ TEST(EngineFit, DesignToPixelsStretchesExactly) {
     EXPECT_NEAR(d.x, 0.0f, 1e-3f);
     EXPECT_NEAR(d.y, 1136.0f, 1e-3f);
   }
+}
+
+// The picture area a backend paints into: the device's shape, as large as the surface allows,
+// centred, with bars on the long sides.
+TEST(EngineFit, LetterboxCentresTheDeviceShapeInTheSurface) {
+  struct Case {
+    int out_w, out_h;
+    Size device;
+    PixelRect area;
+  };
+  const Case cases[] = {
+      {640, 1136, {640, 1136}, {0, 0, 640, 1136}},     // exact fit
+      {1000, 1000, {640, 1136}, {218, 0, 563, 1000}},  // bars left and right
+      {1280, 1136, {640, 1136}, {320, 0, 640, 1136}},  // a wide window
+      {640, 2000, {640, 1136}, {0, 432, 640, 1136}},   // bars above and below
+      {1536, 2048, {1536, 2048}, {0, 0, 1536, 2048}},  // a 4:3 tablet fitted to itself
+      {800, 600, {1440, 3200}, {265, 0, 270, 600}},    // a 20:9 phone in a landscape window
+      {0, 600, {640, 1136}, {0, 0, 1, 1}},             // no surface yet: one pixel, never zero
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(letterbox(c.out_w, c.out_h, c.device), c.area) << c.out_w << "x" << c.out_h;
+  }
+  // Design units land on the area: the top-left corner of the design is the area's top-left.
+  const DesignToPixels m = DesignToPixels::over({218, 0, 563, 1000}, {640, 1136});
+  EXPECT_FLOAT_EQ(m.px(0), 218.0f);
+  EXPECT_FLOAT_EQ(m.py(1136), 0.0f);
+  EXPECT_FLOAT_EQ(m.px(640), 781.0f);
+  EXPECT_FLOAT_EQ(m.py(0), 1000.0f);
 }
 
 TEST(EngineStep, ReplacedScenesLeaveNoNodesTimersListenersOrActionsBehind) {

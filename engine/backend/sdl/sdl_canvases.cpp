@@ -100,7 +100,7 @@ void Canvases::wipe() {
 
 // ---- canvases ------------------------------------------------------------------------
 void Canvases::paint(Canvas& c, const DrawList& list) {
-  Xform xf{0, 0, c.w / c.design.w, c.h / c.design.h, c.design.h};
+  Xform xf{{0, 0, c.w / c.design.w, c.h / c.design.h, c.design.h}};
   painter.paint(list, xf, c.texture.get(), {0, 0, c.w, c.h});
   SDL_SetRenderTarget(renderer, nullptr);
 }

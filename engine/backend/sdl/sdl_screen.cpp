@@ -9,23 +9,13 @@ namespace eng::sdl {
 SDL_Rect Screen::viewport() const {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  if (ow <= 0 || oh <= 0) return {0, 0, 1, 1};
-  const double aspect = static_cast<double>(device.w) / static_cast<double>(device.h);
-  int w = ow, h = oh;
-  if (static_cast<double>(ow) / oh > aspect) {
-    w = static_cast<int>(std::lround(oh * aspect));
-  } else {
-    h = static_cast<int>(std::lround(ow / aspect));
-  }
-  w = std::max(w, 1);
-  h = std::max(h, 1);
-  return {(ow - w) / 2, (oh - h) / 2, w, h};
+  const PixelRect r = letterbox(ow, oh, device);
+  return {r.x, r.y, r.w, r.h};
 }
 
 Xform Screen::frame_xform() const {
-  SDL_Rect vp = viewport();
-  const Size d = design;
-  return {static_cast<float>(vp.x), static_cast<float>(vp.y), vp.w / d.w, vp.h / d.h, d.h};
+  const SDL_Rect vp = viewport();
+  return Xform{DesignToPixels::over({vp.x, vp.y, vp.w, vp.h}, design)};
 }
 
 // ---- events --------------------------------------------------------------------------

@@ -3,14 +3,14 @@
 // output, and the mapping between design units and those pixels.
 #include <SDL.h>
 
+#include "engine/backend/screen_fit.h"
 #include "engine/core/math.h"
 
 namespace eng::sdl {
 
 // Design units -> target pixels: x to the right, y flipped (design y grows upwards).
-struct Xform {
-  float ox = 0, oy = 0, sx = 1, sy = 1, h = kDesignSize.h;
-  SDL_FPoint map(float x, float y) const { return {ox + x * sx, oy + (h - y) * sy}; }
+struct Xform : DesignToPixels {
+  SDL_FPoint map(float x, float y) const { return {px(x), py(y)}; }
 };
 
 inline SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {

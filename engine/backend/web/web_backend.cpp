@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/backend/screen_fit.h"
 #include "engine/backend/web/web_text.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
@@ -28,17 +29,14 @@ namespace {
 constexpr const char* kCanvasPrefix = "@canvas:";
 
 // Design units -> target pixels: x to the right, y flipped (design y grows upwards).
-struct Xform {
-  float ox = 0, oy = 0, sx = 1, sy = 1, h = 1136;
-  void map(float x, float y, float& px, float& py) const {
-    px = ox + x * sx;
-    py = oy + (h - y) * sy;
+struct Xform : DesignToPixels {
+  void map(float x, float y, float& out_x, float& out_y) const {
+    out_x = px(x);
+    out_y = py(y);
   }
 };
 
-struct PixRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
+using PixRect = PixelRect;
 
 PixRect intersect(const PixRect& a, const PixRect& b) {
   const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -262,25 +260,9 @@ struct WebBackend::Impl {
   Size design() const { return owner ? owner->design_size() : config.design; }
 
   // The picture area inside the drawing buffer: the fitted device's shape, centred, bars around it.
-  PixRect viewport() const {
-    const int ow = std::max(1, buffer_w), oh = std::max(1, buffer_h);
-    const double aspect = static_cast<double>(device.w) / static_cast<double>(device.h);
-    int w = ow, h = oh;
-    if (static_cast<double>(ow) / oh > aspect) {
-      w = static_cast<int>(std::lround(oh * aspect));
-    } else {
-      h = static_cast<int>(std::lround(ow / aspect));
-    }
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    return {(ow - w) / 2, (oh - h) / 2, w, h};
-  }
+  PixRect viewport() const { return letterbox(std::max(1, buffer_w), std::max(1, buffer_h), device); }
 
-  Xform frame_xform() const {
-    PixRect vp = viewport();
-    Size d = design();
-    return {static_cast<float>(vp.x), static_cast<float>(vp.y), vp.w / d.w, vp.h / d.h, d.h};
-  }
+  Xform frame_xform() const { return Xform{DesignToPixels::over(viewport(), design())}; }
 
   // ---- textures ------------------------------------------------------------------------
   GLuint placeholder_texture() {
@@ -887,7 +869,7 @@ void WebBackend::draw_into_canvas(int canvas, const DrawList& list) {
   if (it == im.canvases.end() || !it->second.target.fbo || it->second.pixels) return;
   Impl::Canvas& c = it->second;
   const int w = c.target.tex.w, h = c.target.tex.h;
-  Xform xf{0, 0, w / c.design.w, h / c.design.h, c.design.h};
+  Xform xf{{0, 0, w / c.design.w, h / c.design.h, c.design.h}};
   im.paint(list, xf, c.target.fbo, w, h, {0, 0, w, h});
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   im.target_fbo = 0;
