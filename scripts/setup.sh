@@ -12,7 +12,7 @@ TB_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libtinyxml2-dev zlib1g-dev libgtest-dev libbenchmark-dev
   libpango1.0-dev libcairo2-dev
-  fonts-noto-color-emoji fonts-dejavu-core fonts-dseg fonts-comfortaa fonts-open-sans fonts-roboto
+  fonts-noto-color-emoji fonts-dejavu-core fonts-comfortaa fonts-open-sans fonts-roboto
   espeak-ng festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   xvfb clang clang-format libclang-rt-14-dev
   openjdk-17-jdk-headless
