@@ -431,6 +431,94 @@ TEST_P(Renderer, TurnedPicturesKeepTheirCornersAndShape) {
   }
 }
 
+// A scene of see-through full-screen layers, a clip, a mask, a label and a canvas under a sprite
+// that moves every frame: the unchanging part is kept in a layer. Frame by frame the picture must
+// be the one painting everything gives, while a layer low down changes (frame 4), the canvas's
+// pixels change (6), render targets lose their pixels (8), and an opaque picture covers the
+// screen (from 10).
+TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
+  auto frame = [](int k, int canvas) {
+    DrawList l;
+    quad(l, "half.png", 0, 0, 640, 1136, k < 4 ? Rgb{200, 100, 50} : Rgb{50, 100, 200});
+    quad(l, "", 0, 0, 640, 1136, {255, 255, 0}, 90);
+    quad(l, "", 0, 0, 640, 800, {0, 255, 255}, 90);
+    quad(l, "half.png", 40, 200, 600, 936, {255, 0, 255}, 120);
+    l.add([] {
+      DrawCmd c = cmd(DrawCmd::Kind::ClipPush);
+      c.clip = eng::Rect{100, 100, 200, 200};
+      return c;
+    }());
+    quad(l, "green.png", 50, 50, 400, 400);
+    l.add(cmd(DrawCmd::Kind::ClipPop));
+    l.add(cmd(DrawCmd::Kind::MaskBegin));
+    quad(l, "half.png", 300, 300, 300, 100);
+    l.add([] {
+      DrawCmd c = cmd(DrawCmd::Kind::MaskContent);
+      c.alpha_threshold = 0.5f;
+      return c;
+    }());
+    quad(l, "", 250, 250, 400, 200, {255, 0, 0});
+    l.add(cmd(DrawCmd::Kind::MaskEnd));
+    DrawCmd text = cmd(DrawCmd::Kind::Text);
+    text.text = "Hello";
+    text.style.size = 60;
+    text.first = static_cast<std::uint32_t>(l.vertices.size());
+    text.count = 6;
+    const DrawVertex c[4] = {{100, 500, 0, 1}, {300, 500, 1, 1}, {300, 580, 1, 0}, {100, 580, 0, 0}};
+    for (int i : {0, 1, 2, 0, 2, 3}) l.vertices.push_back(c[i]);
+    l.add(text);
+    quad(l, "@canvas:" + std::to_string(canvas), 100, 700, 300, 300);
+    if (k >= 10) {
+      quad(l, "green.png", -10, -10, 660, 1156);
+      quad(l, "", 0, 0, 640, 1136, {0, 0, 255}, 100);
+      quad(l, "half.png", 0, 0, 640, 1136, {255, 255, 255}, 100);
+    }
+    quad(l, "", 20.0f + 25.0f * k, 1000, 60, 60, {255, 255, 255});  // the moving sprite
+    return l;
+  };
+  auto play = [&] {
+    std::vector<eng::Image> shots;
+    const int canvas = sdl_->create_canvas({100, 100});
+    DrawList red;
+    quad(red, "", 0, 0, 50, 100, {255, 0, 0});
+    sdl_->draw_into_canvas(canvas, red);
+    for (int k = 0; k < 14; ++k) {
+      if (k == 6) {
+        DrawList blue;
+        quad(blue, "", 50, 0, 50, 100, {0, 0, 255});
+        sdl_->draw_into_canvas(canvas, blue);
+      }
+      if (k == 8) sdl_->render_targets_lost(true);
+      shots.push_back(paint(frame(k, canvas)));
+    }
+    sdl_->destroy_canvas(canvas);
+    return shots;
+  };
+  const std::vector<eng::Image> kept = play();
+  // The layer was made several times over (first frames, after each change) and mostly shown.
+  EXPECT_GE(sdl_->layer_builds(), 4u);
+  EXPECT_GE(sdl_->layer_uses(), 10u);
+  sdl_->set_fill_saving(false);
+  const std::size_t uses = sdl_->layer_uses();
+  const std::vector<eng::Image> whole = play();
+  EXPECT_EQ(sdl_->layer_uses(), uses);
+  ASSERT_EQ(kept.size(), whole.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    // The software renderer paints exactly the same; through OpenGL a copy may round by one.
+    const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
+    ASSERT_TRUE(d.same_size);
+    EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
+  }
+  // The changes show on the frame they happen.
+  EXPECT_FALSE(near(at(kept[3], 600, 100), at(kept[4], 600, 100), 20));
+  EXPECT_COLOR(kept[4], 150, 850, (Rgb{255, 0, 0}));
+  EXPECT_FALSE(near(at(kept[5], 350, 850), Rgb{0, 0, 255}, 60));
+  EXPECT_COLOR(kept[6], 350, 850, (Rgb{0, 0, 255}));
+  EXPECT_COLOR(kept[8], 350, 850, (Rgb{0, 0, 255}));
+  EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Renderer, ::testing::Values(Driver::Software, Driver::OpenGL),
                          [](const ::testing::TestParamInfo<Driver>& i) {
                            return i.param == Driver::Software ? "software" : "opengl";

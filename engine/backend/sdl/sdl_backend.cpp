@@ -75,7 +75,7 @@ struct SdlBackend::Impl {
 
   void paint_frame(const DrawList& list, SDL_Texture* into) {
     painter->clear_target(into);
-    painter->paint(list, screen.frame_xform(), into, screen.viewport());
+    painter->paint_frame(list, screen.frame_xform(), into, screen.viewport());
   }
 
   // The renderer lost every texture: pictures and labels load again, canvases are repainted.
@@ -176,8 +176,14 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   im.painter = std::make_unique<sdl::Painter>(im.renderer.get(), *im.pictures, *im.text);
   im.canvases = std::make_unique<sdl::Canvases>(im.renderer.get(), *im.painter);
   im.painter->canvas_texture = [&im](int id) { return im.canvases->texture(id); };
+  // TOBRELLA_FILL_SAVING=0 paints every frame whole (for comparing renders and finding faults).
+  const char* saving = SDL_getenv("TOBRELLA_FILL_SAVING");
+  im.painter->set_fill_saving(config.fill_saving && !(saving && std::strcmp(saving, "0") == 0));
   im.events = std::make_unique<sdl::EventTranslator>(im.screen);
-  im.events->on_targets_reset = [&im] { im.canvases->rebuild(false); };
+  im.events->on_targets_reset = [&im] {
+    im.painter->drop_layer();
+    im.canvases->rebuild(false);
+  };
   im.events->on_device_reset = [&im] { im.device_reset(); };
   im.canvases->on_pixels_lost = [owner = b.get()] {
     if (owner->canvases_lost) owner->canvases_lost();
@@ -198,6 +204,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
 void SdlBackend::set_files(const FileSource* files) {
   Backend::set_files(files);
   Impl& im = *impl_;
+  im.painter->drop_textures();
   im.pictures->set_files(files);
   im.text->set_files(files);
   im.audio->set_files(files);
@@ -372,7 +379,11 @@ void SdlBackend::finish() {
 }
 
 void SdlBackend::render_targets_lost(bool wipe) {
-  if (wipe) impl_->canvases->wipe();
+  if (wipe) {
+    impl_->canvases->wipe();
+    impl_->painter->wipe_layer();
+  }
+  impl_->painter->drop_layer();
   impl_->canvases->rebuild(false);
 }
 
@@ -392,6 +403,10 @@ std::optional<Pixels> SdlBackend::decode_pixels(const std::string& bytes) {
                 static_cast<std::size_t>(px.w) * 4);
   return px;
 }
+
+void SdlBackend::set_fill_saving(bool on) { impl_->painter->set_fill_saving(on); }
+std::size_t SdlBackend::layer_builds() const { return impl_->painter->layer_stats().builds; }
+std::size_t SdlBackend::layer_uses() const { return impl_->painter->layer_stats().uses; }
 
 std::size_t SdlBackend::missing_pictures() const { return impl_->pictures->missing_count(); }
 

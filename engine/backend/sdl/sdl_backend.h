@@ -35,6 +35,10 @@ struct SdlBackendConfig {
   // Screenshots keep the frame's alpha: 0 where nothing was drawn, below 255 where only
   // see-through pictures were (testers checking that the picture covers the whole screen).
   bool shots_keep_alpha = false;
+  // Draw fewer pixels: the unchanging bottom layers kept in a texture, what an opaque picture
+  // covers left out, the see-through margins of large pictures trimmed. The frames look the
+  // same either way; off (or TOBRELLA_FILL_SAVING=0 in the environment) paints everything.
+  bool fill_saving = true;
 };
 
 class SdlBackend : public Backend {
@@ -86,6 +90,12 @@ class SdlBackend : public Backend {
   // What SDL_RENDER_TARGETS_RESET does: every canvas is painted again from its saved pixels and
   // the strokes drawn since. `wipe` first clears them, as a platform that lost them would.
   void render_targets_lost(bool wipe);
+
+  // Draw fewer pixels (see SdlBackendConfig::fill_saving); switching it drops the kept layer.
+  void set_fill_saving(bool on);
+  // Times the kept layer was painted (made or grown) and shown since start.
+  std::size_t layer_builds() const;
+  std::size_t layer_uses() const;
 
   // Texture lookups that missed (placeholder shown) since start.
   std::size_t missing_pictures() const;

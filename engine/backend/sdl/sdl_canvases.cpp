@@ -27,6 +27,7 @@ int Canvases::create(Size size, float scale) {
   c.texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h));
   if (!c.texture) log_once("sdl", std::string("canvas unavailable: ") + SDL_GetError());
   const int id = next_canvas++;
+  painter.canvas_changed();
   if (c.texture) {
     SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
     painter.clear_target(c.texture.get());
@@ -40,6 +41,7 @@ void Canvases::draw_into(int id, const DrawList& list) {
   auto it = canvases.find(id);
   if (it == canvases.end() || !it->second.texture) return;
   Canvas& c = it->second;
+  painter.canvas_changed();
   paint(c, list);
   c.since.push_back(list);
   c.since_vertices += list.vertices.size() + list.cmds.size();
@@ -54,6 +56,7 @@ int Canvases::create_pixels(int w, int h) {
   c.design = {static_cast<float>(c.w), static_cast<float>(c.h)};
   c.texture = pixel_canvas_texture(c.w, c.h);
   const int id = next_canvas++;
+  painter.canvas_changed();
   canvases.emplace(id, std::move(c));
   return id;
 }
@@ -74,6 +77,7 @@ void Canvases::update(int id, const PixelRect& r, const std::uint8_t* rgba) {
       o[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | Uint32{p[2]};
   }
   SDL_UpdateTexture(c.texture.get(), &box, out.data(), box.w * 4);
+  painter.canvas_changed();
 }
 
 TexturePtr Canvases::pixel_canvas_texture(int w, int h) {
@@ -93,7 +97,18 @@ SDL_Texture* Canvases::texture(int id) const {
   return it != canvases.end() ? it->second.texture.get() : nullptr;
 }
 
+void Canvases::destroy(int id) {
+  canvases.erase(id);
+  painter.canvas_changed();
+}
+
+void Canvases::clear() {
+  canvases.clear();
+  painter.canvas_changed();
+}
+
 void Canvases::wipe() {
+  painter.canvas_changed();
   for (auto& [id, c] : canvases)
     if (c.texture) painter.clear_target(c.texture.get());
 }
@@ -120,6 +135,7 @@ void Canvases::save(Canvas& c) {
 // Render targets can lose their pixels (SDL_RENDER_TARGETS_RESET): paint them again from
 // the saved pixels and the strokes drawn since.
 void Canvases::rebuild(bool new_textures) {
+  painter.canvas_changed();
   bool pixels_lost = false;
   for (auto& [id, c] : canvases) {
     if (c.pixels) {

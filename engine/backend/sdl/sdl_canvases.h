@@ -32,14 +32,14 @@ class Canvases {
   // Pixel canvases lost their pictures (a lost device): their keeper must send them again.
   std::function<void()> on_pixels_lost;
   void draw_into(int id, const DrawList& list);
-  void destroy(int id) { canvases.erase(id); }
+  void destroy(int id);
   SDL_Texture* texture(int id) const;
   // Clears every canvas, as a platform that lost them would.
   void wipe();
   // Paints every canvas again from its saved pixels and the strokes since; `new_textures` makes
   // the render targets afresh first (the device was reset).
   void rebuild(bool new_textures);
-  void clear() { canvases.clear(); }
+  void clear();
 
  private:
   struct Canvas {

@@ -35,6 +35,9 @@ SDL_Texture* Painter::texture(const std::string& name) {
 }
 
 void Painter::drop_textures() {
+  layer.reset();
+  layer_count = 0;
+  have_prev = false;
   target_pool.clear();
   combine_texture.reset();
   combine_w = combine_h = 0;
@@ -364,12 +367,19 @@ SDL_Rect Painter::to_pixels(const Rect& r, const Xform& xf) const {
 }
 
 void Painter::paint(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip) {
+  paint_cmds(list, xf, into, base_clip, 0, list.cmds.size());
+}
+
+void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                         std::size_t from, std::size_t to) {
   clips.assign(1, base_clip);
   masks.clear();
   batch.clear();
   batch_texture = nullptr;
   set_target(into);
-  for (const DrawCmd& cmd : list.cmds) {
+  to = std::min(to, list.cmds.size());
+  for (std::size_t at = from; at < to; ++at) {
+    const DrawCmd& cmd = list.cmds[at];
     switch (cmd.kind) {
       case DrawCmd::Kind::Triangles:
         triangles(list, cmd, xf);

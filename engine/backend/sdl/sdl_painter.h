@@ -2,10 +2,12 @@
 // Paints draw lists with SDL_RenderGeometry: triangles batched by texture and blend mode, text
 // from the label cache, lines as quads with round ends, clip rectangles, and masks (a stencil and
 // its content in two render targets, combined by the stencil's alpha). sdl_painter.cpp holds the
-// batching and geometry, sdl_masks.cpp the masks and their render targets.
+// batching and geometry, sdl_masks.cpp the masks and their render targets, sdl_layers.cpp what a
+// frame keeps from the frame before (the unchanged bottom layers, painted once into a texture).
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,27 @@ class Painter {
 
   // Paints `list` into `into` (null = the screen) through `xf`, clipped to `base_clip`.
   void paint(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip);
+  // Paints a whole frame like paint(), drawing fewer pixels where it can: the leading commands
+  // that are the same as the frame before (the room, the furniture) come from a screen-sized
+  // texture painted once, and what an opaque full-screen picture covers is not drawn at all.
+  // The pixels are the same as paint()'s.
+  void paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip);
+  // Off: paint_frame() paints everything, every frame (for comparing and for finding faults).
+  void set_fill_saving(bool on);
+  bool fill_saving() const { return saving; }
+  // A canvas's pixels changed: a kept layer that shows a canvas is painted again.
+  void canvas_changed() { ++canvas_generation; }
+  // Render targets lost their pixels (or the window changed): the kept layer goes.
+  void drop_layer();
+  // Clears the kept layer's pixels, as a platform that lost its render targets would.
+  void wipe_layer() {
+    if (layer) clear_target(layer.get());
+  }
+  // How often the kept layer was painted (made or extended) and shown; for tests and benchmarks.
+  struct LayerStats {
+    std::size_t builds = 0, uses = 0, skipped = 0;  // skipped: commands under an opaque cover
+  };
+  const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
   void clear_target(SDL_Texture* t);
   // The texture a triangle command names: a picture, a canvas, or the placeholder.
@@ -67,6 +90,27 @@ class Painter {
   void lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
   SDL_Rect to_pixels(const Rect& r, const Xform& xf) const;
 
+  // ---- the kept layer (sdl_layers.cpp) ----
+  // What a command draws with, resolved this frame, and what it costs.
+  struct CmdKey {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t generation = 0;  // canvas_generation for canvases, else 0
+    double area = 0.0;             // pixels covered (estimate)
+    bool level = false;            // no clip or mask open after this command
+  };
+  void make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out);
+  static bool same_cmd(const DrawList& a, std::size_t i, const CmdKey& ka, const DrawList& b, std::size_t j,
+                       const CmdKey& kb);
+  // How many commands from a's `from_a` on are the same as b's from `from_b` on, ending where no
+  // clip or mask is open.
+  static std::size_t common_run(const DrawList& a, const std::vector<CmdKey>& ka, std::size_t from_a,
+                                const DrawList& b, const std::vector<CmdKey>& kb, std::size_t from_b,
+                                std::size_t limit);
+  // The first command not hidden under an opaque picture covering all of `view`.
+  std::size_t covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view);
+  void paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                  std::size_t from, std::size_t to);
+
   // ---- masks and render targets (sdl_masks.cpp) ----
   TexturePtr take_target(int w, int h);
   void give_back(TexturePtr t);
@@ -100,6 +144,27 @@ class Painter {
   TexturePtr combine_texture;
   int combine_w = 0, combine_h = 0;
   std::vector<Uint32> stencil_pixels, content_pixels;
+
+  // The kept layer: commands [layer_from, layer_from + layer_count) of layer_list, painted into
+  // `layer` for a frame of layer_w x layer_h through layer_xf within layer_clip.
+  bool saving = true;
+  std::uint64_t canvas_generation = 1;
+  TexturePtr layer;
+  int layer_w = 0, layer_h = 0;
+  Xform layer_xf;
+  SDL_Rect layer_clip{0, 0, 0, 0};
+  DrawList layer_list;
+  std::vector<CmdKey> layer_keys;
+  std::size_t layer_from = 0, layer_count = 0;
+  // The frame before, to see what stays the same.
+  DrawList prev_list;
+  std::vector<CmdKey> prev_keys, keys;
+  std::size_t prev_from = 0;
+  int prev_w = 0, prev_h = 0;
+  Xform prev_xf;
+  SDL_Rect prev_clip{0, 0, 0, 0};
+  bool have_prev = false;
+  LayerStats stats;
 };
 
 }  // namespace eng::sdl

@@ -1,0 +1,283 @@
+// What a frame keeps from the frame before. A scene's bottom layers (the room, the furniture)
+// rarely change while a child plays on top of them, yet on a machine without a graphics card
+// blending them costs most of the frame. So the leading commands that are the same as the frame
+// before are painted once into a screen-sized texture, and each frame starts with one plain
+// copy of it; the rest is painted on top as usual. What an opaque full-screen picture covers
+// is not painted at all.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/backend/sdl/sdl_painter.h"
+#include "engine/backend/sdl/sdl_picture_cache.h"
+#include "engine/backend/sdl/sdl_text.h"
+#include "engine/platform/log.h"
+
+namespace eng::sdl {
+namespace {
+
+// A kept layer is made once the unchanged commands cover this many screens (one copy of the
+// screen is what it costs each frame), and grown when this many more stay the same.
+constexpr double kWorthScreens = 1.5;
+constexpr double kGrowScreens = 0.5;
+
+static_assert(sizeof(DrawVertex) == 20, "vertices are compared as bytes");
+
+bool same_xform(const Xform& a, const Xform& b) {
+  return a.ox == b.ox && a.oy == b.oy && a.sx == b.sx && a.sy == b.sy && a.h == b.h;
+}
+
+bool same_rect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool same_style(const TextStyle& a, const TextStyle& b) {
+  return a.font == b.font && a.size == b.size && a.fill == b.fill && a.outline == b.outline &&
+         a.outline_width == b.outline_width && a.bold == b.bold;
+}
+
+// The vertices a command draws: [first, first + count) as far as the list has them.
+std::size_t drawn_count(const DrawList& l, std::uint32_t first, std::uint32_t count) {
+  return first >= l.vertices.size() ? 0 : std::min<std::size_t>(count, l.vertices.size() - first);
+}
+
+bool same_vertices(const DrawList& a, std::uint32_t fa, std::uint32_t ca, const DrawList& b, std::uint32_t fb,
+                   std::uint32_t cb) {
+  const std::size_t na = drawn_count(a, fa, ca), nb = drawn_count(b, fb, cb);
+  return na == nb && (na == 0 || std::memcmp(&a.vertices[fa], &b.vertices[fb], na * sizeof(DrawVertex)) == 0);
+}
+
+// Pixels the triangles cover, each at most its bounding box within the view.
+double triangle_area(const DrawList& l, std::uint32_t first, std::uint32_t count, const Xform& xf,
+                     const SDL_Rect& view) {
+  std::size_t n = drawn_count(l, first, count);
+  n -= n % 3;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; i += 3) {
+    const DrawVertex &a = l.vertices[first + i], &b = l.vertices[first + i + 1],
+                     &c = l.vertices[first + i + 2];
+    if (a.a == 0 && b.a == 0 && c.a == 0) continue;
+    const SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y), r = xf.map(c.x, c.y);
+    const double tri = std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5;
+    const double x0 = std::max<double>(view.x, std::min({p.x, q.x, r.x}));
+    const double x1 = std::min<double>(view.x + view.w, std::max({p.x, q.x, r.x}));
+    const double y0 = std::max<double>(view.y, std::min({p.y, q.y, r.y}));
+    const double y1 = std::min<double>(view.y + view.h, std::max({p.y, q.y, r.y}));
+    if (x1 > x0 && y1 > y0) sum += std::min(tri, (x1 - x0) * (y1 - y0));
+  }
+  return sum;
+}
+
+}  // namespace
+
+void Painter::set_fill_saving(bool on) {
+  saving = on;
+  drop_layer();
+  have_prev = false;
+}
+
+void Painter::drop_layer() { layer_count = 0; }
+
+void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view,
+                        std::vector<CmdKey>& out) {
+  out.assign(list.cmds.size(), CmdKey{});
+  int depth = 0;
+  const float line_scale = 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy));
+  for (std::size_t i = 0; i < list.cmds.size(); ++i) {
+    const DrawCmd& c = list.cmds[i];
+    CmdKey& k = out[i];
+    switch (c.kind) {
+      case DrawCmd::Kind::Triangles:
+        // Looked up every frame, kept layer or not: what the layer shows stays loaded.
+        k.texture = texture(c.texture);
+        if (c.texture.rfind(kCanvasPrefix, 0) == 0) k.generation = canvas_generation;
+        k.area = triangle_area(list, c.first, c.count, xf, view);
+        break;
+      case DrawCmd::Kind::Text:
+        if (c.first + 6 <= list.vertices.size()) {
+          k.texture = text.texture(renderer, c.style, c.text, std::max(0.01f, std::fabs(xf.sy)));
+          k.area = triangle_area(list, c.first, 6, xf, view);
+        }
+        break;
+      case DrawCmd::Kind::Lines: {
+        const std::size_t n = drawn_count(list, c.first, c.count) & ~std::size_t{1};
+        const float width = std::max(1.0f, c.line_width * line_scale);
+        for (std::size_t v = 0; v < n; v += 2) {
+          const DrawVertex &a = list.vertices[c.first + v], &b = list.vertices[c.first + v + 1];
+          const SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y);
+          k.area += (std::hypot(q.x - p.x, q.y - p.y) + width) * width;
+        }
+        break;
+      }
+      case DrawCmd::Kind::ClipPush:
+      case DrawCmd::Kind::MaskBegin:
+        ++depth;
+        break;
+      case DrawCmd::Kind::ClipPop:
+      case DrawCmd::Kind::MaskEnd:
+        depth = std::max(0, depth - 1);
+        break;
+      case DrawCmd::Kind::MaskContent:
+        break;
+    }
+    k.level = depth == 0;
+  }
+}
+
+bool Painter::same_cmd(const DrawList& a, std::size_t i, const CmdKey& ka, const DrawList& b, std::size_t j,
+                       const CmdKey& kb) {
+  const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
+  if (x.kind != y.kind || x.additive != y.additive || ka.texture != kb.texture ||
+      ka.generation != kb.generation)
+    return false;
+  switch (x.kind) {
+    case DrawCmd::Kind::Triangles:
+      return x.texture == y.texture && same_vertices(a, x.first, x.count, b, y.first, y.count);
+    case DrawCmd::Kind::Lines:
+      return x.line_width == y.line_width && same_vertices(a, x.first, x.count, b, y.first, y.count);
+    case DrawCmd::Kind::Text:
+      return x.text == y.text && same_style(x.style, y.style) && same_vertices(a, x.first, 6, b, y.first, 6);
+    case DrawCmd::Kind::ClipPush:
+      return x.clip == y.clip;
+    case DrawCmd::Kind::MaskContent:
+      return x.alpha_threshold == y.alpha_threshold;
+    case DrawCmd::Kind::ClipPop:
+    case DrawCmd::Kind::MaskBegin:
+    case DrawCmd::Kind::MaskEnd:
+      return true;
+  }
+  return false;
+}
+
+std::size_t Painter::common_run(const DrawList& a, const std::vector<CmdKey>& ka, std::size_t from_a,
+                                const DrawList& b, const std::vector<CmdKey>& kb, std::size_t from_b,
+                                std::size_t limit) {
+  std::size_t best = 0;
+  for (std::size_t n = 0; n < limit && from_a + n < a.cmds.size() && from_b + n < b.cmds.size(); ++n) {
+    if (!same_cmd(a, from_a + n, ka[from_a + n], b, from_b + n, kb[from_b + n])) break;
+    if (ka[from_a + n].level) best = n + 1;
+  }
+  return best;
+}
+
+// An opaque picture at full alpha, drawn as an upright or quarter-turned rectangle over the whole
+// view with no clip or mask open, hides everything before it.
+std::size_t Painter::covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view) {
+  for (std::size_t i = list.cmds.size(); i-- > 0;) {
+    const DrawCmd& c = list.cmds[i];
+    if (i > 0 && !keys[i - 1].level) continue;
+    if (c.kind != DrawCmd::Kind::Triangles || c.additive || c.count != 6 ||
+        drawn_count(list, c.first, 6) != 6)
+      continue;
+    const DrawVertex* d = &list.vertices[c.first];
+    bool solid = true;
+    for (int k = 0; k < 6; ++k) solid = solid && d[k].a == 255;
+    if (!solid) continue;
+    SDL_Vertex v[6];
+    for (int k = 0; k < 6; ++k) v[k] = convert(xf, d[k]);
+    // Corners bottom-left, bottom-right, top-right / bottom-left, top-right, top-left.
+    if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) continue;
+    const SDL_FPoint &bl = v[0].position, &br = v[1].position, &tr = v[2].position, &tl = v[5].position;
+    const bool level = bl.y == br.y && tl.y == tr.y && bl.x == tl.x && br.x == tr.x;
+    const bool side = bl.x == br.x && tl.x == tr.x && bl.y == tl.y && br.y == tr.y;
+    if (!level && !side) continue;
+    const float x0 = std::min({bl.x, br.x, tl.x}), x1 = std::max({bl.x, br.x, tl.x});
+    const float y0 = std::min({bl.y, br.y, tl.y}), y1 = std::max({bl.y, br.y, tl.y});
+    if (x0 > view.x || y0 > view.y || x1 < view.x + view.w || y1 < view.y + view.h) continue;
+    pictures.forget_last();
+    SDL_Texture* t = texture(c.texture);
+    const Pictures::Picture* p = pictures.last();
+    if (t && p && p->opaque && p->texture.get() == t) return i;
+  }
+  return 0;
+}
+
+void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into,
+                          const SDL_Rect& base_clip) {
+  if (!saving) {
+    paint(list, xf, into, base_clip);
+    return;
+  }
+  int out_w = 0, out_h = 0;
+  if (into) {
+    SDL_QueryTexture(into, nullptr, nullptr, &out_w, &out_h);
+  } else {
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  }
+  make_keys(list, xf, base_clip, keys);
+  const std::size_t n = list.cmds.size();
+  const std::size_t from = covered_start(list, xf, base_clip);
+  stats.skipped += from;
+  auto area = [&](std::size_t a, std::size_t b) {
+    double s = 0.0;
+    for (std::size_t i = a; i < b; ++i) s += keys[i].area;
+    return s;
+  };
+  const double screen = static_cast<double>(base_clip.w) * base_clip.h;
+  const bool same_frame = layer && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
+                          same_rect(base_clip, layer_clip);
+  std::size_t kept = 0;
+  if (same_frame && layer_count > 0 &&
+      common_run(list, keys, from, layer_list, layer_keys, layer_from, layer_count) == layer_count) {
+    kept = layer_count;
+  } else {
+    layer_count = 0;
+  }
+  // What stayed the same since the frame before.
+  std::size_t common = 0;
+  if (have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
+      same_rect(base_clip, prev_clip))
+    common = common_run(list, keys, from, prev_list, prev_keys, prev_from, n - from);
+  if (common > kept && screen > 0.0) {
+    const bool worth = kept > 0 ? area(from + kept, from + common) >= kGrowScreens * screen
+                                : area(from, from + common) >= kWorthScreens * screen;
+    if (worth) {
+      if (kept == 0) {
+        if (!layer || layer_w != out_w || layer_h != out_h) {
+          layer.reset(
+              SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w, out_h));
+          layer_w = out_w;
+          layer_h = out_h;
+          if (layer) {
+            SDL_SetTextureBlendMode(layer.get(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(layer.get(), SDL_ScaleModeNearest);
+          } else {
+            log_once("sdl", std::string("no texture for the unchanging layers: ") + SDL_GetError());
+          }
+        }
+        if (layer) clear_target(layer.get());
+      }
+      if (layer) {
+        // The layer grows by the commands that joined it; what it holds already stays.
+        paint_cmds(list, xf, layer.get(), base_clip, from + kept, from + common);
+        layer_list = list;
+        layer_keys = keys;
+        layer_from = from;
+        layer_count = common;
+        layer_xf = xf;
+        layer_clip = base_clip;
+        kept = common;
+        ++stats.builds;
+      }
+    }
+  }
+  if (kept > 0) {
+    ++stats.uses;
+    SDL_SetRenderTarget(renderer, into);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetTextureBlendMode(layer.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, layer.get(), &base_clip, &base_clip);
+  }
+  paint_cmds(list, xf, into, base_clip, from + kept, n);
+  prev_list = list;
+  prev_keys.swap(keys);
+  prev_from = from;
+  prev_w = out_w;
+  prev_h = out_h;
+  prev_xf = xf;
+  prev_clip = base_clip;
+  have_prev = true;
+}
+
+}  // namespace eng::sdl
