@@ -272,6 +272,46 @@ TEST_F(Program, SettingsLoadMessagesReachTheEventsFile) {
   EXPECT_TRUE(fs::exists(store / "settings.txt.broken-1"));
 }
 
+// Painting fewer pixels (the unchanging layers kept in a texture, what an opaque picture covers
+// left out) must not change a single pixel: scenes played by the same script with it on and off
+// give the same frames, while the child taps, drags and opens the leave popup.
+TEST_F(Program, FramesAreTheSameWithFillSavingOnAndOff) {
+  struct Case {
+    const char* scene;
+    const char* device;
+  };
+  const Case cases[] = {
+      {"ClassRoom_View", "640x1136"},  {"MatchPuzzle_View", "640x1136"}, {"Washzoom_View", "640x1136"},
+      {"DressUp_View", "640x1136"},    {"PaintView", "640x1136"},        {"MainScreen", "640x1136"},
+      {"ClassRoom_View", "1536x2048"}, {"PaintView", "1536x2048"},       {"BreakFast_View", "1536x2048"}};
+  const char* shots[] = {"a", "b", "c", "d"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " on " + c.device);
+    for (const char* saving : {"1", "0"}) {
+      const fs::path script = dir_ / "script.txt";
+      std::ofstream(script) << "wait 2.5\nshot " << (dir_ / (std::string(saving) + "a.png")).string()
+                            << "\ntap 320 500\nwait 0.3\nshot "
+                            << (dir_ / (std::string(saving) + "b.png")).string()
+                            << "\ndrag 150 300 450 700 0.6\nshot "
+                            << (dir_ / (std::string(saving) + "c.png")).string() << "\nback\nwait 1\nshot "
+                            << (dir_ / (std::string(saving) + "d.png")).string() << "\nquit\n";
+      ::setenv("TOBRELLA_FILL_SAVING", saving, 1);
+      const int rc = run({"--headless", "--seed", "5", "--offline", "--device", c.device, "--start", c.scene,
+                          "--script", script.string()});
+      ::unsetenv("TOBRELLA_FILL_SAVING");
+      ASSERT_EQ(rc, 0) << err_;
+    }
+    for (const char* shot : shots) {
+      auto on = eng::load_png((dir_ / (std::string("1") + shot + ".png")).string());
+      auto off = eng::load_png((dir_ / (std::string("0") + shot + ".png")).string());
+      ASSERT_TRUE(on && off) << err_;
+      const eng::ImageDiff d = eng::compare_images(*on, *off, 0);
+      ASSERT_TRUE(d.same_size);
+      EXPECT_EQ(d.bad_pixels, 0u) << "shot " << shot << ", largest difference " << d.max_channel;
+    }
+  }
+}
+
 TEST_F(Program, TheLoadingScreenMatchesItsGoldenPicture) {
   // TB_UPDATE_GOLDEN=1 refreshes the stored picture (after a deliberate change of the art).
   const fs::path golden = fs::path(TB_GOLDEN_DIR) / "loading_screen.png";
