@@ -383,8 +383,9 @@ void Canvas::clear() {
 
 void Canvas::rebuild() {
   if (!Engine::exists()) return;
-  if (id_ != 0) Engine::get().backend().destroy_canvas(id_);
-  make_target();
+  // The backend made the picture again under the same name (the frame being painted may already
+  // name it); it only needs every pixel again.
+  if (id_ == 0) make_target();
   dirty_ = {0, 0, w_, h_};
   send_dirty();
 }

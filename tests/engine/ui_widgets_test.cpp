@@ -253,8 +253,10 @@ TEST_F(CanvasTest, PaintsAtWindowCoordinatesAndSendsOnlyWhatChanged) {
   const std::vector<std::uint8_t> before = canvas->pixels();
   ASSERT_TRUE(backend->canvases_lost);
   backend->canvases_lost();
+  // Under the same name: the frame being painted when the loss is found may already name it.
   const int again = canvas->canvas_id();
-  EXPECT_FALSE(backend->canvases().count(id));
+  EXPECT_EQ(again, id);
+  EXPECT_TRUE(backend->canvases().count(id));
   EXPECT_EQ(Sent(canvas).pixels, before);
   EXPECT_EQ(Sent(canvas).last_update, (PixelRect{0, 0, 640, 1136}));
 

@@ -263,3 +263,54 @@ test('Escape and the browser\'s back open the exit popup, and the page stays', a
     }
   });
 });
+
+test('a lost drawing surface comes back with the same picture, the painted page included', async () => {
+  // The browser can take the WebGL context away at any time (a GPU reset, a phone putting the
+  // tab aside). WEBGL_lose_context does the same on demand.
+  const loseAndRestore = `(async () => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    const ext = gl && gl.getExtension('WEBGL_lose_context');
+    if (!ext) return 'no WEBGL_lose_context';
+    const event = (name) => new Promise((r) => document.getElementById('canvas').addEventListener(name, r, { once: true }));
+    const lost = event('webglcontextlost');
+    ext.loseContext();
+    await lost;
+    await new Promise((r) => setTimeout(r, 50));  // restoring is allowed once the event is over
+    tobrella.step(0);                             // a frame painted with nothing to paint with
+    const back = event('webglcontextrestored');
+    ext.restoreContext();
+    await back;
+    return 'ok';
+  })()`;
+  const cases = [
+    ['MainScreen', 'test&seed=7&net=off&start=MainScreen', 360, false],
+    ['PaintView', 'test&seed=7&net=off&start=PaintView', 120, true],
+  ];
+  await withPage(async (page) => {
+    for (const [scene, query, steps, paint] of cases) {
+      await open(page, query);
+      await page.eval(`tobrella.step(${steps})`);
+      if (paint) {
+        // A stroke across the page, so the canvas holds pixels only the game has.
+        const unpainted = decodePng(Buffer.from(await page.eval('tobrella.screenshot()'), 'base64'));
+        const received = await page.eval('tobrella.input.received');
+        await page.touch('touchStart', 200, 1136 - 500);
+        for (let i = 1; i <= 12; i++) await page.touch('touchMove', 200 + i * 15, 1136 - 500 - i * 10);
+        await page.touch('touchEnd');
+        await delivered(page, received + 14);
+        await page.eval('tobrella.step(10)');
+        const painted = decodePng(Buffer.from(await page.eval('tobrella.screenshot()'), 'base64'));
+        assert.ok(compareImages(painted, unpainted, 0).badPixels > 500, 'the stroke painted nothing');
+      }
+      const before = decodePng(Buffer.from(await page.eval('tobrella.screenshot()'), 'base64'));
+      assert.equal(await page.eval(loseAndRestore), 'ok', scene);
+      const shot = Buffer.from(await page.eval('tobrella.screenshot()'), 'base64');
+      writeFileSync(join(work, `restored_${scene}.png`), shot);
+      const after = decodePng(shot);
+      assert.equal(await page.eval('tobrella.scene()'), scene);
+      const d = compareImages(after, before, 0);
+      assert.equal(d.badPixels, 0, `${scene}: ${d.badPixels} pixels differ after the context came back\n${page.console.slice(-12).join("\n")}`);
+      assert.ok(page.console.some((l) => l.includes('the drawing surface is back')), page.console.slice(-10).join('\n'));
+    }
+  });
+});

@@ -242,6 +242,68 @@ struct WebBackend::Impl {
   DrawList last;
   bool presented = false;
 
+  // ---- a lost drawing surface ----
+  // The browser may take the WebGL context away (a GPU reset, a tab in the background on a
+  // phone) and give a new one later. Meanwhile nothing is painted and the game plays on; with
+  // the new context every picture and label loads again and pixel canvases are sent again.
+  bool lost = false;
+  bool restored = false;
+
+  void make_gl_objects() {
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    plain = link(kFragmentShader);
+    threshold_program = link(kThresholdShader);
+    glGenBuffers(1, &vbo);
+  }
+
+  // The old context's names mean nothing in the new one: forget them without deleting.
+  void rebuild_after_restore() {
+    restored = false;
+    pictures.clear();
+    picture_bytes = 0;
+    labels.clear();
+    placeholder = {};
+    white = {};
+    target_pool.clear();
+    masks.clear();
+    batch.clear();
+    batch_texture = 0;
+    target_fbo = 0;
+    make_gl_objects();
+    bool pixels_lost = false;
+    for (auto& [id, c] : canvases) {
+      // A canvas made while the context was gone has no size yet: as sharp as the screen shows it.
+      const float scale = std::max(0.25f, std::fabs(frame_xform().sy));
+      const int w = c.target.tex.w > 0 ? c.target.tex.w
+                                       : std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1,
+                                                    static_cast<int>(max_texture));
+      const int h = c.target.tex.h > 0 ? c.target.tex.h
+                                       : std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1,
+                                                    static_cast<int>(max_texture));
+      c.target = {};
+      if (c.pixels) {
+        const std::vector<std::uint8_t> clear(static_cast<std::size_t>(w) * h * 4, 0);
+        c.target.tex = make_texture(w, h, clear.data());
+        pixels_lost = true;
+      } else {
+        c.target = make_target(w, h);
+        log_once("web", "a drawn canvas came back empty after the drawing surface was lost");
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    log("web", "the drawing surface is back: pictures load again");
+    if (pixels_lost && owner && owner->canvases_lost) owner->canvases_lost();
+  }
+
+  // False while there is no context to paint with (after a restore, everything is made anew).
+  bool ready_to_paint() {
+    if (lost) return false;
+    if (restored) rebuild_after_restore();
+    return true;
+  }
+
   ~Impl() {
     if (!context) return;
     for (auto& [name, p] : pictures) drop(p.tex);
@@ -798,12 +860,22 @@ std::unique_ptr<WebBackend> WebBackend::make(WebBackendConfig config, std::strin
   im.buffer_w = static_cast<int>(im.device.w);
   im.buffer_h = static_cast<int>(im.device.h);
   emscripten_get_canvas_element_size(config.canvas.c_str(), &im.buffer_w, &im.buffer_h);
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &im.max_texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  im.plain = link(kFragmentShader);
-  im.threshold_program = link(kThresholdShader);
-  glGenBuffers(1, &im.vbo);
+  im.make_gl_objects();
+  // Returning true keeps the browser's default away, which is what lets the context come back.
+  emscripten_set_webglcontextlost_callback(
+      config.canvas.c_str(), &im, EM_TRUE, [](int, const void*, void* data) -> EM_BOOL {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->lost) log("web", "the drawing surface was lost: painting waits for it to come back");
+        self->lost = true;
+        return EM_TRUE;
+      });
+  emscripten_set_webglcontextrestored_callback(config.canvas.c_str(), &im, EM_TRUE,
+                                               [](int, const void*, void* data) -> EM_BOOL {
+                                                 auto* self = static_cast<Impl*>(data);
+                                                 self->lost = false;
+                                                 self->restored = true;
+                                                 return EM_TRUE;
+                                               });
   im.audio = std::move(config.audio);
   if (!im.audio) im.audio = std::make_unique<RecordingAudio>();
   im.owner = b.get();
@@ -838,10 +910,11 @@ Size WebBackend::text_size(const std::string& font_path, const TextStyle& style,
 
 void WebBackend::present(const DrawList& list) {
   Impl& im = *impl_;
+  im.last = list;
   emscripten_webgl_make_context_current(im.context);
+  if (!im.ready_to_paint()) return;
   im.paint_frame(list, 0);
   im.forget_old_pictures();
-  im.last = list;
   im.presented = true;
 }
 
@@ -867,6 +940,7 @@ void WebBackend::draw_into_canvas(int canvas, const DrawList& list) {
   Impl& im = *impl_;
   auto it = im.canvases.find(canvas);
   if (it == im.canvases.end() || !it->second.target.fbo || it->second.pixels) return;
+  if (!im.ready_to_paint()) return;
   Impl::Canvas& c = it->second;
   const int w = c.target.tex.w, h = c.target.tex.h;
   Xform xf{{0, 0, w / c.design.w, h / c.design.h, c.design.h}};
@@ -893,6 +967,8 @@ void WebBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_
   Impl& im = *impl_;
   auto it = im.canvases.find(canvas);
   if (it == im.canvases.end() || !it->second.pixels || !it->second.target.tex.id || !rgba) return;
+  // Without a context the pixels wait with their owner, who sends them all again once it is back.
+  if (!im.ready_to_paint()) return;
   const Impl::Texture& t = it->second.target.tex;
   const PixRect box = intersect({r.x, r.y, r.w, r.h}, {0, 0, t.w, t.h});
   if (box.w <= 0 || box.h <= 0) return;
@@ -929,6 +1005,10 @@ void WebBackend::destroy_canvas(int canvas) {
 bool WebBackend::screenshot(const std::string& png_path) {
   Impl& im = *impl_;
   const int w = im.buffer_w, h = im.buffer_h;
+  if (!im.ready_to_paint()) {
+    log("web", "screenshot \"%s\": no drawing surface", png_path.c_str());
+    return false;
+  }
   // The drawing buffer is gone once the page has shown it: paint the last frame again, offscreen.
   Impl::Target t = im.make_target(w, h);
   if (!t.fbo) return false;
