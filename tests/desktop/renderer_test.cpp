@@ -44,6 +44,16 @@ class Renderer : public ::testing::TestWithParam<Driver> {
     for (int i = 0; i < 4; ++i)
       half.rgba.insert(half.rgba.end(), {255, 255, 255, std::uint8_t(i < 2 ? 255 : 100)});
     ASSERT_TRUE(eng::save_png(half, (dir_ / "half.png").string()));
+    // A large picture that shows only a ring in its middle: red outside, blue inside, clear around.
+    eng::Image ring{160, 160, {}};
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const int d = std::max(std::abs(x - 80), std::abs(y - 70));
+        const std::uint8_t a = d < 30 ? 255 : d < 34 ? 128 : 0;
+        ring.rgba.insert(ring.rgba.end(),
+                         {std::uint8_t(d < 15 ? 0 : 255), 0, std::uint8_t(d < 15 ? 255 : 0), a});
+      }
+    ASSERT_TRUE(eng::save_png(ring, (dir_ / "ring.png").string()));
 
     eng::SdlBackendConfig bc;
     bc.headless = GetParam() == Driver::Software;
@@ -474,6 +484,14 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
       quad(l, "half.png", 0, 0, 640, 1136, {255, 255, 255}, 100);
     }
     quad(l, "", 20.0f + 25.0f * k, 1000, 60, 60, {255, 255, 255});  // the moving sprite
+    // A large picture with clear margins, moving and growing, upright and then on its side.
+    const float x = 30.0f + 13.5f * k, y = 80.0f + 7.25f * k, w = 230.0f + 9.0f * k;
+    DrawVertex r[4] = {{x, y, 0, 1}, {x + w, y, 1, 1}, {x + w, y + w, 1, 0}, {x, y + w, 0, 0}};
+    if (k % 2 == 1) {
+      // Turned a quarter: the picture's corners go round by one.
+      r[0].u = 1, r[0].v = 1, r[1].u = 1, r[1].v = 0, r[2].u = 0, r[2].v = 0, r[3].u = 0, r[3].v = 1;
+    }
+    l.add_quad("ring.png", r);
     return l;
   };
   auto play = [&] {

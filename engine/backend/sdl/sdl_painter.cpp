@@ -257,6 +257,65 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
   return true;
 }
 
+// A quad showing a picture with wide see-through margins shrinks to the part that shows (and
+// one pixel more, so filtering at its edge reads what it read before): corners bottom-left,
+// bottom-right, top-right / bottom-left, top-right, top-left, one colour, a parallelogram on the
+// screen and an upright rectangle in the picture. Other quads are left as they are.
+void Painter::trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible) {
+  int tw = 0, th = 0;
+  if (visible.w <= 0 || visible.h <= 0 || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return;
+  if (std::max(tw, th) < kTrimPicture || static_cast<double>(visible.w) * visible.h > 0.8 * tw * th) return;
+  if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) return;
+  const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
+  for (const SDL_Vertex* p : {&br, &tr, &tl}) {
+    if (p->color.r != bl.color.r || p->color.g != bl.color.g || p->color.b != bl.color.b ||
+        p->color.a != bl.color.a)
+      return;
+  }
+  const float u0 = std::min({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+  const float u1 = std::max({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+  const float v0 = std::min({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+  const float v1 = std::max({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+  const bool uv_level = bl.tex_coord.y == br.tex_coord.y && tl.tex_coord.y == tr.tex_coord.y &&
+                        bl.tex_coord.x == tl.tex_coord.x && br.tex_coord.x == tr.tex_coord.x;
+  const bool uv_side = bl.tex_coord.x == br.tex_coord.x && tl.tex_coord.x == tr.tex_coord.x &&
+                       bl.tex_coord.y == tl.tex_coord.y && br.tex_coord.y == tr.tex_coord.y;
+  if ((!uv_level && !uv_side) || u0 < 0.0f || v0 < 0.0f || u1 > 1.0f || v1 > 1.0f) return;
+  // The screen must be an affine image of the picture: a parallelogram.
+  const float ex = br.position.x + tl.position.x - bl.position.x - tr.position.x;
+  const float ey = br.position.y + tl.position.y - bl.position.y - tr.position.y;
+  if (std::fabs(ex) > 0.01f || std::fabs(ey) > 0.01f) return;
+  // What shows, in picture coordinates, within what the quad shows of the picture.
+  const float a0 = std::max(u0, static_cast<float>(visible.x) / tw);
+  const float a1 = std::min(u1, static_cast<float>(visible.x + visible.w) / tw);
+  const float b0 = std::max(v0, static_cast<float>(visible.y) / th);
+  const float b1 = std::min(v1, static_cast<float>(visible.y + visible.h) / th);
+  if (a1 <= a0 || b1 <= b0 || (a0 == u0 && a1 == u1 && b0 == v0 && b1 == v1)) return;
+  // Screen = bl + J (uv - uv_bl), J from the two edges leaving the bottom-left corner.
+  const float du1 = br.tex_coord.x - bl.tex_coord.x, dv1 = br.tex_coord.y - bl.tex_coord.y;
+  const float du2 = tl.tex_coord.x - bl.tex_coord.x, dv2 = tl.tex_coord.y - bl.tex_coord.y;
+  const float det = du1 * dv2 - du2 * dv1;
+  if (det == 0.0f) return;
+  const float px1 = br.position.x - bl.position.x, py1 = br.position.y - bl.position.y;
+  const float px2 = tl.position.x - bl.position.x, py2 = tl.position.y - bl.position.y;
+  // J = [p1 p2] * inverse([d1 d2]).
+  const float j00 = (px1 * dv2 - px2 * dv1) / det, j01 = (px2 * du1 - px1 * du2) / det;
+  const float j10 = (py1 * dv2 - py2 * dv1) / det, j11 = (py2 * du1 - py1 * du2) / det;
+  const SDL_Vertex base = bl;
+  auto move = [&](SDL_Vertex& c) {
+    const float u = c.tex_coord.x == u0 ? a0 : a1, w = c.tex_coord.y == v0 ? b0 : b1;
+    const float du = u - base.tex_coord.x, dw = w - base.tex_coord.y;
+    c.position = {base.position.x + j00 * du + j01 * dw, base.position.y + j10 * du + j11 * dw};
+    c.tex_coord = {u, w};
+  };
+  move(v[0]);
+  move(v[1]);
+  move(v[2]);
+  move(v[5]);
+  v[3] = v[0];
+  v[4] = v[2];
+}
+
 // Six vertices of a quad, or any three-vertex multiple, into the batch.
 void Painter::emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend) {
   std::size_t i = 0;
@@ -300,6 +359,11 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   }
   scratch.clear();
   for (std::size_t i = 0; i < count; ++i) scratch.push_back(convert(xf, list.vertices[cmd.first + i]));
+  // Not in the software renderer: its scaled copies would pick other pixels of the picture
+  // (and it passes over see-through pixels quickly anyway).
+  if (saving && !software && count == 6 && pictures.last() && pictures.last()->texture.get() == t &&
+      !pictures.last()->opaque)
+    trim_quad(scratch.data(), t, pictures.last()->visible);
   emit(scratch.data(), scratch.size(), t, blend);
 }
 

@@ -84,6 +84,9 @@ class Painter {
   void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth = 0);
   static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
+  void trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible);
+  // Pictures this many pixels on a side or more have their see-through margins trimmed.
+  static constexpr int kTrimPicture = 128;
   void emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend);
   void triangles(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
   void label(const DrawList& list, const DrawCmd& cmd, const Xform& xf);

@@ -68,6 +68,7 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
   Picture p;
   if (d.surface) {
     p.opaque = d.opaque;
+    p.visible = d.visible;
     p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
     p.bytes = static_cast<std::size_t>(d.surface->w) * d.surface->h * 4;
   }

@@ -27,8 +27,9 @@ namespace eng::sdl {
 class Pictures {
  public:
   struct Picture {
-    TexturePtr texture;   // null = missing or unreadable
-    bool opaque = false;  // no pixel lets anything through
+    TexturePtr texture;            // null = missing or unreadable
+    bool opaque = false;           // no pixel lets anything through
+    SDL_Rect visible{0, 0, 0, 0};  // pixels not fully transparent, and one more all round
     std::size_t bytes = 0;
     std::uint64_t last_used = 0;
   };

@@ -10,13 +10,38 @@ namespace eng::sdl {
 
 namespace {
 
-bool all_opaque(SDL_Surface* s) {
+// Whether every pixel is opaque, and where the pixels that are not fully transparent lie (one
+// more all round, so filtering at the edge reads what it read before).
+bool scan_alpha(SDL_Surface* s, SDL_Rect& visible) {
+  bool opaque = true;
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
   for (int y = 0; y < s->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] >> 24) != 0xFF) return false;
+    int first = -1, last = -1;
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 a = row[x] >> 24;
+      if (a != 0xFF) opaque = false;
+      if (a != 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) continue;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
   }
-  return true;
+  if (x1 < 0) {
+    visible = {0, 0, 0, 0};
+  } else {
+    x0 = std::max(0, x0 - 1);
+    y0 = std::max(0, y0 - 1);
+    x1 = std::min(s->w - 1, x1 + 1);
+    y1 = std::min(s->h - 1, y1 + 1);
+    visible = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+  return opaque;
 }
 
 SurfacePtr stretch(SDL_Surface* from, int w, int h) {
@@ -40,6 +65,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
   if (!had_alpha && !smaller) {
     // As it is in the file: the texture takes the file's own format.
     d.opaque = true;
+    d.visible = {0, 0, loaded->w, loaded->h};
     d.surface = std::move(loaded);
     return d;
   }
@@ -48,8 +74,8 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
     d.error = SDL_GetError();
     return d;
   }
-  d.opaque = !had_alpha || all_opaque(s.get());
   if (!smaller) {
+    d.opaque = scan_alpha(s.get(), d.visible);
     d.surface = std::move(loaded);
     return d;
   }
@@ -69,6 +95,8 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
       if (SurfacePtr last = stretch(s.get(), w, h)) s = std::move(last);
     }
   }
+  d.opaque = scan_alpha(s.get(), d.visible) || !had_alpha;
+  if (!had_alpha) d.visible = {0, 0, s->w, s->h};
   d.surface = std::move(s);
   return d;
 }

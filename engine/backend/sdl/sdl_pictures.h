@@ -20,6 +20,9 @@ namespace eng::sdl {
 struct DecodedPicture {
   SurfacePtr surface;  // null: unreadable
   bool opaque = false;
+  // The pixels that are not fully transparent, and one more all round (clipped to the picture);
+  // empty when all of it is.
+  SDL_Rect visible{0, 0, 0, 0};
   std::string error;
 };
 
