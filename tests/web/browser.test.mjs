@@ -314,3 +314,53 @@ test('a lost drawing surface comes back with the same picture, the painted page 
     }
   });
 });
+
+test('with the browser\'s storage full the game plays on with the child\'s choice, says so once, and saves again once there is room', async () => {
+  // Other pages of the same site can fill the storage: everything but a few bytes is taken here,
+  // and the sound switch's own entry is gone, so that no save of it fits.
+  const fill = `(() => {
+    localStorage.removeItem('tobrella:SoundOn');
+    let n = 0;
+    for (const size of [1 << 20, 1 << 16, 1 << 10, 64, 1]) {
+      const chunk = 'x'.repeat(size);
+      try { for (;;) localStorage.setItem('other:' + n++, chunk); } catch (e) { /* full at this size */ }
+    }
+    return n;
+  })()`;
+  const empty = `(() => {
+    for (let i = localStorage.length - 1; i >= 0; i--) {
+      const k = localStorage.key(i);
+      if (k && k.startsWith('other:')) localStorage.removeItem(k);
+    }
+  })()`;
+  const failures = (page) => page.console.filter((l) => l.includes('storage is full or switched off')).length;
+  await withPage(async (page) => {
+    await open(page, 'test&seed=1&net=off&start=MainScreen');
+    await page.eval('tobrella.step(360)');
+    assert.equal(await page.eval('localStorage.getItem("tobrella:SoundOn")'), 'true');
+    assert.ok(await page.eval(fill) > 10);
+    await tap(page, 590, 941);  // the settings button
+    await page.eval('tobrella.step(90)');
+    const before = events(await page.eval('tobrella.events()')).length;
+    await tap(page, 443, 458);  // the sound switch: off, which cannot be kept
+    await page.eval('tobrella.step(30)');
+    await tap(page, 443, 458);  // on
+    await page.eval('tobrella.step(30)');
+    await tap(page, 443, 458);  // off
+    await page.eval('tobrella.step(30)');
+    assert.equal(failures(page), 1, page.console.slice(-10).join('\n'));
+    assert.equal(await page.eval('tobrella.scene()'), 'MainScreen');
+    // The choice holds for this visit: the effects are turned down.
+    const after = events(await page.eval('tobrella.events()')).slice(before);
+    assert.ok(after.some((l) => l.includes('"kind":"volume","target":"effects","value":0.001')), after.join('\n'));
+
+    await page.eval(empty);
+    await tap(page, 443, 458);  // on: there is room again
+    await page.eval('tobrella.step(30)');
+    await tap(page, 443, 458);  // off
+    await page.eval('tobrella.step(30)');
+    assert.ok(page.console.some((l) => l.includes("the browser's storage saved again")), page.console.slice(-10).join('\n'));
+    assert.equal(failures(page), 1);
+    assert.equal(await page.eval('localStorage.getItem("tobrella:SoundOn")'), 'false');
+  });
+});
