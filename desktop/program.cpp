@@ -324,6 +324,8 @@ std::unique_ptr<eng::SdlBackend> make_backend(const Options& o, EventLog& events
   bc.vsync = o.vsync;
   bc.shots_keep_alpha = o.shot_alpha;
   bc.render_driver = o.render_driver;
+  // Without a graphics card SDL's software renderer beats OpenGL drawn on the processor.
+  bc.avoid_processor_gl = true;
   bc.title = Application::kViewName;
   std::unique_ptr<eng::Audio> device_audio;
   if (o.headless) {

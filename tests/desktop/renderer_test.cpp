@@ -537,6 +537,32 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
 }
 
+// Without a graphics card OpenGL is drawn on the processor, slower than SDL's software renderer:
+// a window then takes the software one, unless a driver was asked for by name.
+TEST(RendererChoice, SoftwareReplacesOpenGlOnlyWhenItRunsOnTheProcessorAndNoDriverWasNamed) {
+  struct Case {
+    const char *requested, *active, *gl;
+    bool software;
+  };
+  const Case cases[] = {
+      {"", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"", "opengles2", "softpipe", true},
+      {"", "opengl", "Software Rasterizer (swrast)", true},
+      {"", "opengl", "LLVMPIPE", true},
+      {"", "opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"", "opengl", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+      {"", "opengl", "", false},  // the name could not be read
+      {"opengl", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+      {"opengles2", "opengles2", "llvmpipe", false},
+      {"", "software", "", false},
+      {"", "vulkan", "llvmpipe", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.requested) + " / " + c.active + " / " + c.gl);
+    EXPECT_EQ(eng::software_instead(c.requested, c.active, c.gl), c.software);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Renderer, ::testing::Values(Driver::Software, Driver::OpenGL),
                          [](const ::testing::TestParamInfo<Driver>& i) {
                            return i.param == Driver::Software ? "software" : "opengl";

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -78,6 +79,37 @@ struct SdlBackend::Impl {
     painter->paint_frame(list, screen.frame_xform(), into, screen.viewport());
   }
 
+  // Right after the renderer was made, nothing drawn yet.
+  void use_software_if_gl_is_on_processor(const std::string& requested, Uint32 flags) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer.get(), &info) != 0 || !info.name) return;
+    std::string gl;
+    const std::string active = info.name;
+    if (active == "opengl" || active == "opengles2") {
+      // The renderer's context is current once it is made.
+      using GetString = const unsigned char* (*)(unsigned int);
+      constexpr unsigned int kGlRenderer = 0x1F01;
+      if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+        if (const unsigned char* name = get(kGlRenderer)) gl = reinterpret_cast<const char*>(name);
+    }
+    if (!software_instead(requested, active, gl)) return;
+    renderer.reset();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, flags | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_TARGETTEXTURE));
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    if (renderer) {
+      log("sdl",
+          "OpenGL draws on the processor here (%s): using the software renderer, faster on it "
+          "(--renderer opengl keeps OpenGL)",
+          gl.c_str());
+      return;
+    }
+    log("sdl", "software renderer unavailable (%s); staying with OpenGL (%s)", SDL_GetError(), gl.c_str());
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, flags | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, flags));
+  }
+
   // The renderer lost every texture: pictures and labels load again, canvases are repainted.
   void device_reset() {
     pictures->drop_textures();
@@ -88,6 +120,19 @@ struct SdlBackend::Impl {
 };
 
 // ---- construction -----------------------------------------------------------------------
+
+bool processor_gl(const std::string& gl_renderer) {
+  std::string low = gl_renderer;
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (low.find(name) != std::string::npos) return true;
+  return false;
+}
+
+bool software_instead(const std::string& requested, const std::string& active,
+                      const std::string& gl_renderer) {
+  return requested.empty() && (active == "opengl" || active == "opengles2") && processor_gl(gl_renderer);
+}
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 SdlBackend::~SdlBackend() = default;
@@ -165,6 +210,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     im.renderer.reset(SDL_CreateRenderer(im.window.get(), -1, flags | SDL_RENDERER_TARGETTEXTURE));
     if (!im.renderer) im.renderer.reset(SDL_CreateRenderer(im.window.get(), -1, flags));
     if (!im.renderer) return fail(std::string("renderer: ") + SDL_GetError());
+    if (config.avoid_processor_gl) im.use_software_if_gl_is_on_processor(config.render_driver, flags);
   }
 
   im.text = std::make_unique<sdl::TextCache>();

@@ -39,7 +39,19 @@ struct SdlBackendConfig {
   // covers left out, the see-through margins of large pictures trimmed. The frames look the
   // same either way; off (or TOBRELLA_FILL_SAVING=0 in the environment) paints everything.
   bool fill_saving = true;
+  // A window with no render driver named, whose OpenGL turns out to draw on the processor (no
+  // graphics card: llvmpipe, softpipe, swrast), uses SDL's software renderer instead, which is
+  // faster there.
+  bool avoid_processor_gl = false;
 };
+
+// Whether an OpenGL renderer string names a rasteriser that runs on the processor.
+bool processor_gl(const std::string& gl_renderer);
+// Whether a window should swap the renderer SDL gave it (`active`, e.g. "opengl") for SDL's
+// software one: no driver was asked for (`requested` empty), the active one is OpenGL, and its
+// GL_RENDERER string (`gl_renderer`) is a processor rasteriser.
+bool software_instead(const std::string& requested, const std::string& active,
+                      const std::string& gl_renderer);
 
 class SdlBackend : public Backend {
  public:

@@ -48,7 +48,40 @@ bool same_vertices(const DrawList& a, std::uint32_t fa, std::uint32_t ca, const 
   return na == nb && (na == 0 || std::memcmp(&a.vertices[fa], &b.vertices[fb], na * sizeof(DrawVertex)) == 0);
 }
 
-// Pixels the triangles cover, each at most its bounding box within the view.
+// The area of triangle (p, q, r) inside the view, in pixels: the triangle cut down to the view
+// edge by edge.
+double area_inside(SDL_FPoint p, SDL_FPoint q, SDL_FPoint r, const SDL_Rect& view) {
+  SDL_FPoint poly[9] = {p, q, r}, next[9];
+  int n = 3;
+  const float edges[4] = {static_cast<float>(view.x), static_cast<float>(view.y),
+                          static_cast<float>(view.x + view.w), static_cast<float>(view.y + view.h)};
+  for (int e = 0; e < 4 && n > 0; ++e) {
+    // Signed distance inside edge e: x >= left, y >= top, x <= right, y <= bottom.
+    auto inside = [&](SDL_FPoint a) {
+      return e == 0 ? a.x - edges[0] : e == 1 ? a.y - edges[1] : e == 2 ? edges[2] - a.x : edges[3] - a.y;
+    };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const SDL_FPoint a = poly[i], b = poly[(i + 1) % n];
+      const float da = inside(a), db = inside(b);
+      if (da >= 0) next[m++] = a;
+      if ((da >= 0) != (db >= 0)) {
+        const float t = da / (da - db);
+        next[m++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      }
+    }
+    n = m;
+    std::copy(next, next + m, poly);
+  }
+  double twice = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const SDL_FPoint a = poly[i], b = poly[(i + 1) % n];
+    twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  return std::fabs(twice) * 0.5;
+}
+
+// Pixels the triangles cover within the view.
 double triangle_area(const DrawList& l, std::uint32_t first, std::uint32_t count, const Xform& xf,
                      const SDL_Rect& view) {
   std::size_t n = drawn_count(l, first, count);
@@ -58,13 +91,7 @@ double triangle_area(const DrawList& l, std::uint32_t first, std::uint32_t count
     const DrawVertex &a = l.vertices[first + i], &b = l.vertices[first + i + 1],
                      &c = l.vertices[first + i + 2];
     if (a.a == 0 && b.a == 0 && c.a == 0) continue;
-    const SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y), r = xf.map(c.x, c.y);
-    const double tri = std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5;
-    const double x0 = std::max<double>(view.x, std::min({p.x, q.x, r.x}));
-    const double x1 = std::min<double>(view.x + view.w, std::max({p.x, q.x, r.x}));
-    const double y0 = std::max<double>(view.y, std::min({p.y, q.y, r.y}));
-    const double y1 = std::min<double>(view.y + view.h, std::max({p.y, q.y, r.y}));
-    if (x1 > x0 && y1 > y0) sum += std::min(tri, (x1 - x0) * (y1 - y0));
+    sum += area_inside(xf.map(a.x, a.y), xf.map(b.x, b.y), xf.map(c.x, c.y), view);
   }
   return sum;
 }
