@@ -6,7 +6,12 @@
 // SDL_RenderGeometry batch of the same quads, and memory; then a stretch of painting on the
 // colouring page, and a table of the figures beside their goals. Reports; asserts nothing.
 //
-//   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M]
+//   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M] [--timeline]
+//
+// --timeline prints, per scene, each frame of the transition and every later frame over twice the
+// median or over 16.7 ms, split into building the scene, the step, the draw list and painting,
+// with what the backend did on the main thread in that frame (pictures decoded, waited for or
+// uploaded, labels rendered).
 //
 // Paints through the SDL software renderer on an offscreen surface; --gl paints through OpenGL
 // on SDL's offscreen video driver instead (no display needed either), as a desktop window does.
@@ -81,11 +86,45 @@ PaintView* paint_view(eng::Engine& engine) {
   return nullptr;
 }
 
+// One frame as --timeline shows it.
+struct FrameLine {
+  double total = 0, build = 0, step = 0, list = 0;
+  eng::SdlFrameTally tally;
+};
+
+void print_timeline(const std::string& name, const std::vector<FrameLine>& lines, int transition_frames,
+                    double median) {
+  std::printf("  %s (median %.2f ms): frames of the transition, then any over 2x median or 16.7 ms\n",
+              name.c_str(), median);
+  std::printf("  %5s %7s %6s %6s %6s %6s  %s\n", "frame", "total", "build", "step", "list", "paint",
+              "on the main thread: count (ms)");
+  auto part = [](const char* what, int n, double ms) {
+    if (n > 0) std::printf(" %s %d (%.1f)", what, n, ms);
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const FrameLine& l = lines[i];
+    const bool slow = i > 0 && (l.total > 2.0 * median || l.total > 1000.0 / 60.0);
+    if (static_cast<int>(i) > transition_frames && !slow) continue;
+    std::printf("  %5zu %7.2f %6.2f %6.2f %6.2f %6.2f %s", i, l.total, l.build, l.step, l.list,
+                l.tally.present_ms, slow ? "*" : " ");
+    part("decoded", l.tally.decoded, l.tally.decoded_ms);
+    part("waited", l.tally.waited, l.tally.waited_ms);
+    part("uploaded", l.tally.uploaded, l.tally.uploaded_ms);
+    part("sized", l.tally.sized, l.tally.sized_ms);
+    part("labels", l.tally.labels, l.tally.labels_ms);
+    part("measured", l.tally.measured, l.tally.measured_ms);
+    if (l.tally.slowest_ms >= 1.0)
+      std::printf("; slowest %s (%.1f)", l.tally.slowest.c_str(), l.tally.slowest_ms);
+    std::printf("\n");
+  }
+}
+
 struct SceneRow {
   std::string name;
   std::size_t quads = 0;
   Stats frame, update, draw, raw;
   double first = 0, worst_after_first = 0;
+  int over_60hz = 0;  // frames from the transition on slower than one 60 Hz frame
   double resident = 0, peak = 0;
 };
 
@@ -180,6 +219,7 @@ int main(int argc, char** argv) {
   eng::Size device{640, 1136};
   bool gl = false;
   double paint_minutes = 10.0;
+  bool timeline = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
@@ -188,6 +228,8 @@ int main(int argc, char** argv) {
       only.emplace_back(argv[++i]);
     } else if (a == "--gl") {
       gl = true;
+    } else if (a == "--timeline") {
+      timeline = true;
     } else if (a == "--paint-minutes" && i + 1 < argc) {
       paint_minutes = std::max(0.0, std::atof(argv[++i]));
     } else if (a == "--device" && i + 1 < argc) {
@@ -196,7 +238,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
-                   "[--paint-minutes M]\n");
+                   "[--paint-minutes M] [--timeline]\n");
       return 2;
     }
   }
@@ -244,9 +286,10 @@ int main(int argc, char** argv) {
       "builds the scene and starts the half-second fade that brings it; worst = the worst frame after\n"
       "it. upd = the step alone. draw/raw = the median draw next to one SDL_RenderGeometry call per\n"
       "texture run of the same quads (converted beforehand, all alpha-blended). RSS = resident\n"
-      "memory after the scene, peak = the process's peak so far, in MB.\n\n");
-  std::printf("%-22s %5s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s\n", "scene", "quads", "1st", "worst",
-              "p95", "median", "wst/med", "upd med", "draw", "raw", "ratio", "RSS", "peak");
+      "memory after the scene, peak = the process's peak so far, in MB. >16.7 = frames from the\n"
+      "transition on slower than one 60 Hz frame.\n\n");
+  std::printf("%-22s %5s %7s %7s %7s %7s %7s %5s %7s %7s %7s %6s %6s %6s\n", "scene", "quads", "1st", "worst",
+              "p95", "median", "wst/med", ">16.7", "upd med", "draw", "raw", "ratio", "RSS", "peak");
 
   std::vector<std::string> scenes = only.empty() ? Registered_Scenes() : only;
   std::vector<SceneRow> rows;
@@ -258,20 +301,34 @@ int main(int argc, char** argv) {
     SceneRow row;
     row.name = name;
     std::vector<double> frame, upd, draw, raw;
+    std::vector<FrameLine> lines;
     frame.reserve(steps);
+    sdl->take_tally();
     for (int s = 0; s < steps; ++s) {
       const auto t0 = Clock::now();
+      FrameLine line;
       if (s == 0) {
         Reset_Globals();
-        engine->stage().replace(Make_Scene(name), eng::Transition::Fade, 0.5f);
+        std::unique_ptr<eng::Scene> scene = Make_Scene(name);
+        line.build = ms_since(t0);
+        engine->stage().replace(std::move(scene), eng::Transition::Fade, 0.5f);
       }
       auto t = Clock::now();
       engine->frame(eng::kStepSeconds);
       const double u = ms_since(t);
+      t = Clock::now();
       engine->render();
       sdl->finish();
+      const double r = ms_since(t);
       frame.push_back(ms_since(t0));
       if (s > 0) upd.push_back(u);
+      if (timeline) {
+        line.total = frame.back();
+        line.step = frame.back() - line.build - r;
+        line.tally = sdl->take_tally();
+        line.list = r - line.tally.present_ms;
+        lines.push_back(line);
+      }
 
       // The raw batch of the same quads, every tenth frame (it does not change what is timed).
       if (s % 10 == 1) {
@@ -283,21 +340,27 @@ int main(int argc, char** argv) {
         sdl->paint_raw();
         sdl->finish();
         raw.push_back(ms_since(t));
+        sdl->take_tally();  // what the raw batch did is no frame's
       }
     }
     row.first = frame.front();
     row.worst_after_first = *std::max_element(frame.begin() + 1, frame.end());
     row.frame = stats(std::vector<double>(frame.begin() + 1, frame.end()));
+    row.over_60hz = static_cast<int>(
+        std::count_if(frame.begin(), frame.end(), [](double ms) { return ms > 1000.0 / 60.0; }));
     row.update = stats(upd);
     row.draw = stats(draw);
     row.raw = stats(raw);
     row.resident = resident_mb();
     row.peak = peak_mb();
     const double ratio = row.raw.median > 0 ? row.draw.median / row.raw.median : 0.0;
-    std::printf("%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f\n",
+    std::printf("%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %5d %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f\n",
                 name.c_str(), row.quads, row.first, row.worst_after_first, row.frame.p95, row.frame.median,
                 row.frame.median > 0 ? std::max(row.first, row.worst_after_first) / row.frame.median : 0.0,
-                row.update.median, row.draw.median, row.raw.median, ratio, row.resident, row.peak);
+                row.over_60hz, row.update.median, row.draw.median, row.raw.median, ratio, row.resident,
+                row.peak);
+    // 0.5 s of fade at 60 steps a second, and the frame that starts it.
+    if (timeline) print_timeline(name, lines, 31, row.frame.median);
     std::fflush(stdout);
     rows.push_back(row);
   }
@@ -313,8 +376,13 @@ int main(int argc, char** argv) {
 
   // ---- the table ----
   double worst_engine = 0, worst_hitch = 0, worst_median = 0, paint_ratio = 0;
-  std::string worst_engine_at, worst_hitch_at, worst_median_at;
+  std::string worst_engine_at, worst_hitch_at, worst_median_at, most_slow_at;
+  int most_slow = 0;
   for (const SceneRow& r : rows) {
+    if (r.over_60hz > most_slow) {
+      most_slow = r.over_60hz;
+      most_slow_at = r.name;
+    }
     if (r.update.median > worst_engine) {
       worst_engine = r.update.median;
       worst_engine_at = r.name;
@@ -345,6 +413,8 @@ int main(int argc, char** argv) {
        worst_engine <= 0.050);
   line("worst frame from the transition on / median: " + worst_hitch_at, num("%.1fx", worst_hitch), "<= 2.0x",
        worst_hitch <= 2.0);
+  line("frames over 16.7 ms from the transition on, worst scene: " + most_slow_at, num("%.0f", most_slow),
+       "0", most_slow == 0);
   line("frame median, worst scene (ms): " + worst_median_at, num("%.2f", worst_median),
        num("<= %.0f", frame_goal), worst_median <= frame_goal);
   line("PaintView draw / its raw batch", num("%.2fx", paint_ratio), "<= 1.10x",

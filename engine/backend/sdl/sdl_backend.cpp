@@ -19,6 +19,7 @@
 #include "engine/backend/sdl/sdl_picture_cache.h"
 #include "engine/backend/sdl/sdl_pictures.h"
 #include "engine/backend/sdl/sdl_screen.h"
+#include "engine/backend/sdl/sdl_tally.h"
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
@@ -269,6 +270,7 @@ Size SdlBackend::text_size(const std::string& font, const TextStyle& style, cons
 
 void SdlBackend::present(const DrawList& list) {
   Impl& im = *impl_;
+  sdl::TallyTimer timer(sdl::tally().present_ms);
   im.paint_frame(list, nullptr);
   SDL_RenderPresent(im.renderer.get());
   im.text->end_frame();
@@ -453,6 +455,17 @@ std::optional<Pixels> SdlBackend::decode_pixels(const std::string& bytes) {
 void SdlBackend::set_fill_saving(bool on) { impl_->painter->set_fill_saving(on); }
 std::size_t SdlBackend::layer_builds() const { return impl_->painter->layer_stats().builds; }
 std::size_t SdlBackend::layer_uses() const { return impl_->painter->layer_stats().uses; }
+
+SdlFrameTally& sdl::tally() {
+  static SdlFrameTally t;
+  return t;
+}
+
+SdlFrameTally SdlBackend::take_tally() {
+  SdlFrameTally t = sdl::tally();
+  sdl::tally() = {};
+  return t;
+}
 
 std::size_t SdlBackend::missing_pictures() const { return impl_->pictures->missing_count(); }
 

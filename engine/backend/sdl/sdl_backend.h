@@ -12,6 +12,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/events.h"
+#include "engine/backend/sdl/sdl_tally.h"
 #include "engine/platform/audio.h"
 
 namespace eng {
@@ -108,6 +109,10 @@ class SdlBackend : public Backend {
   // Times the kept layer was painted (made or grown) and shown since start.
   std::size_t layer_builds() const;
   std::size_t layer_uses() const;
+
+  // What the backend did on the main thread since the last call (see sdl_tally.h), and a fresh
+  // start for the next.
+  SdlFrameTally take_tally();
 
   // Texture lookups that missed (placeholder shown) since start.
   std::size_t missing_pictures() const;

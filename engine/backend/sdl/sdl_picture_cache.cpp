@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backend/sdl/sdl_tally.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
@@ -41,15 +42,26 @@ SDL_Texture* Pictures::texture(const std::string& name) {
   auto it = pictures.find(name);
   if (it == pictures.end()) {
     // Read ahead for this scene (then waited for, if not read yet), or read now.
+    SdlFrameTally& tally = sdl::tally();
     std::optional<DecodedPicture> d;
-    if (reader) d = reader->take(name);
+    if (reader && reader->has(name) && !reader->ready(name)) {
+      TallyTimer timer(tally.waited_ms, &name);
+      ++tally.waited;
+      d = reader->take(name);
+    } else if (reader) {
+      d = reader->take(name);
+    }
     if (d) {
+      TallyTimer timer(tally.uploaded_ms, &name);
+      ++tally.uploaded;
       it = add_picture(name, std::move(*d), frame);
     } else if (auto bytes = files ? files->read(name) : std::nullopt; bytes && png_over_budget(*bytes)) {
       log_once("engine", unusable_picture_text(name, *bytes));
       ++missing;
       it = pictures.emplace(name, Picture{}).first;
     } else if (bytes) {
+      TallyTimer timer(tally.decoded_ms, &name);
+      ++tally.decoded;
       it = add_picture(name, decode_picture(*bytes, 0, 0), frame);
     } else {
       log_once("sdl", "picture \"" + name + "\" not found");
@@ -122,6 +134,9 @@ void Pictures::upload_ready(double budget_ms) {
     auto ready = reader->take_ready();
     if (!ready) break;
     if (pictures.count(ready->first)) continue;
+    SdlFrameTally& tally = sdl::tally();
+    TallyTimer timer(tally.uploaded_ms, &ready->first);
+    ++tally.uploaded;
     add_picture(ready->first, std::move(ready->second), frame + kPreloadGrace);
   }
 }
@@ -151,6 +166,8 @@ std::optional<Size> Pictures::size(const std::string& name) {
   auto it = picture_sizes.find(name);
   if (it != picture_sizes.end()) return it->second;
   std::optional<Size> out;
+  TallyTimer timer(tally().sized_ms);
+  ++tally().sized;
   if (files) {
     auto head = files->read_head(name, kPngHeadBytes);
     if (auto png = head ? png_size(*head) : std::nullopt) {

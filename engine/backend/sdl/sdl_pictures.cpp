@@ -63,10 +63,18 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
   const bool had_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded.get());
   const bool smaller = max_w > 0 && max_h > 0 && (loaded->w > max_w || loaded->h > max_h);
   if (!had_alpha && !smaller) {
-    // As it is in the file: the texture takes the file's own format.
+    // Opaque: in the 32-bit format without alpha that renderers take such a picture in, so that
+    // making the texture is a plain copy instead of a conversion on the main thread (24-bit
+    // pixels, as most of these files hold, are converted pixel by pixel, slowly).
     d.opaque = true;
     d.visible = {0, 0, loaded->w, loaded->h};
-    d.surface = std::move(loaded);
+    if (loaded->format->BytesPerPixel == 4) {
+      d.surface = std::move(loaded);
+    } else if (SurfacePtr x = SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0))) {
+      d.surface = std::move(x);
+    } else {
+      d.surface = std::move(loaded);
+    }
     return d;
   }
   SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -128,6 +136,11 @@ void PictureReader::add(const std::string& name, std::string bytes, int max_w, i
 bool PictureReader::has(const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
   return busy_.count(name) || ready_.count(name);
+}
+
+bool PictureReader::ready(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ready_.count(name) > 0;
 }
 
 std::optional<DecodedPicture> PictureReader::take(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/backend/sdl/sdl_tally.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
@@ -106,6 +107,8 @@ TTF_Font* TextCache::font(const std::string& name, int pixel_size) {
 }
 
 Size TextCache::measure(const std::string& font_name, const TextStyle& style, const std::string& text) {
+  TallyTimer timer(tally().measured_ms);
+  ++tally().measured;
   const float outline = std::max(0.0f, style.outline_width);
   auto lines = split_lines(text);
   TTF_Font* f = font(font_name.empty() ? style.font : font_name, static_cast<int>(std::lround(style.size)));
@@ -190,6 +193,8 @@ SDL_Texture* TextCache::texture(SDL_Renderer* renderer, const TextStyle& style, 
     it->second.last_used = frame_;
     return it->second.texture.get();
   }
+  TallyTimer timer(tally().labels_ms, &text);
+  ++tally().labels;
   SurfacePtr s = render(style, text, pixel_scale);
   TexturePtr t;
   if (s) {
