@@ -7,11 +7,17 @@
 // colouring page, and a table of the figures beside their goals. Reports; asserts nothing.
 //
 //   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M] [--timeline]
+//               [--pace-seconds S]
+//
+// The first second of each scene (its transition and the frames after) is paced at 60 frames a
+// second, as a display would pace it: each frame is timed alone and then the rest of its 1/60 s
+// is slept out, so the threads that read a coming scene's pictures get the time they would have
+// on a device (--pace-seconds S, 0 = every frame back to back).
 //
 // --timeline prints, per scene, each frame of the transition and every later frame over twice the
-// median or over 16.7 ms, split into building the scene, the step, the draw list and painting,
-// with what the backend did on the main thread in that frame (pictures decoded, waited for or
-// uploaded, labels rendered).
+// median or over 16.7 ms, split into building the scene, the step, the draw list, painting and
+// waiting for the renderer to finish, with what the backend did on the main thread in that frame
+// (pictures decoded, waited for or uploaded, labels rendered).
 //
 // Paints through the SDL software renderer on an offscreen surface; --gl paints through OpenGL
 // on SDL's offscreen video driver instead (no display needed either), as a desktop window does.
@@ -26,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -88,7 +95,7 @@ PaintView* paint_view(eng::Engine& engine) {
 
 // One frame as --timeline shows it.
 struct FrameLine {
-  double total = 0, build = 0, step = 0, list = 0;
+  double total = 0, build = 0, step = 0, list = 0, finish = 0;
   eng::SdlFrameTally tally;
 };
 
@@ -96,8 +103,8 @@ void print_timeline(const std::string& name, const std::vector<FrameLine>& lines
                     double median) {
   std::printf("  %s (median %.2f ms): frames of the transition, then any over 2x median or 16.7 ms\n",
               name.c_str(), median);
-  std::printf("  %5s %7s %6s %6s %6s %6s  %s\n", "frame", "total", "build", "step", "list", "paint",
-              "on the main thread: count (ms)");
+  std::printf("  %5s %7s %6s %6s %6s %6s %6s  %s\n", "frame", "total", "build", "step", "list", "paint",
+              "finish", "on the main thread: count (ms)");
   auto part = [](const char* what, int n, double ms) {
     if (n > 0) std::printf(" %s %d (%.1f)", what, n, ms);
   };
@@ -105,8 +112,8 @@ void print_timeline(const std::string& name, const std::vector<FrameLine>& lines
     const FrameLine& l = lines[i];
     const bool slow = i > 0 && (l.total > 2.0 * median || l.total > 1000.0 / 60.0);
     if (static_cast<int>(i) > transition_frames && !slow) continue;
-    std::printf("  %5zu %7.2f %6.2f %6.2f %6.2f %6.2f %s", i, l.total, l.build, l.step, l.list,
-                l.tally.present_ms, slow ? "*" : " ");
+    std::printf("  %5zu %7.2f %6.2f %6.2f %6.2f %6.2f %6.2f %s", i, l.total, l.build, l.step, l.list,
+                l.tally.present_ms, l.finish, slow ? "*" : " ");
     part("decoded", l.tally.decoded, l.tally.decoded_ms);
     part("waited", l.tally.waited, l.tally.waited_ms);
     part("uploaded", l.tally.uploaded, l.tally.uploaded_ms);
@@ -220,6 +227,7 @@ int main(int argc, char** argv) {
   bool gl = false;
   double paint_minutes = 10.0;
   bool timeline = false;
+  double pace_seconds = 1.0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
@@ -230,6 +238,8 @@ int main(int argc, char** argv) {
       gl = true;
     } else if (a == "--timeline") {
       timeline = true;
+    } else if (a == "--pace-seconds" && i + 1 < argc) {
+      pace_seconds = std::max(0.0, std::atof(argv[++i]));
     } else if (a == "--paint-minutes" && i + 1 < argc) {
       paint_minutes = std::max(0.0, std::atof(argv[++i]));
     } else if (a == "--device" && i + 1 < argc) {
@@ -238,7 +248,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
-                   "[--paint-minutes M] [--timeline]\n");
+                   "[--paint-minutes M] [--timeline] [--pace-seconds S]\n");
       return 2;
     }
   }
@@ -304,7 +314,10 @@ int main(int argc, char** argv) {
     std::vector<FrameLine> lines;
     frame.reserve(steps);
     sdl->take_tally();
-    for (int s = 0; s < steps; ++s) {
+    const int paced = static_cast<int>(std::lround(pace_seconds * 60.0));
+    // A transition the scene itself started near its end (a loading screen moving on) is timed to
+    // its end as this scene's, before the next scene is brought in.
+    for (int s = 0; s < steps || (engine->stage().in_transition() && s < steps + 600); ++s) {
       const auto t0 = Clock::now();
       FrameLine line;
       if (s == 0) {
@@ -318,13 +331,15 @@ int main(int argc, char** argv) {
       const double u = ms_since(t);
       t = Clock::now();
       engine->render();
-      sdl->finish();
       const double r = ms_since(t);
+      t = Clock::now();
+      sdl->finish();
+      line.finish = ms_since(t);
       frame.push_back(ms_since(t0));
       if (s > 0) upd.push_back(u);
       if (timeline) {
         line.total = frame.back();
-        line.step = frame.back() - line.build - r;
+        line.step = frame.back() - line.build - r - line.finish;
         line.tally = sdl->take_tally();
         line.list = r - line.tally.present_ms;
         lines.push_back(line);
@@ -342,6 +357,7 @@ int main(int argc, char** argv) {
         raw.push_back(ms_since(t));
         sdl->take_tally();  // what the raw batch did is no frame's
       }
+      if (s < paced) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
     }
     row.first = frame.front();
     row.worst_after_first = *std::max_element(frame.begin() + 1, frame.end());

@@ -271,11 +271,16 @@ Size SdlBackend::text_size(const std::string& font, const TextStyle& style, cons
 void SdlBackend::present(const DrawList& list) {
   Impl& im = *impl_;
   sdl::TallyTimer timer(sdl::tally().present_ms);
+  const Uint64 start = SDL_GetPerformanceCounter();
   im.paint_frame(list, nullptr);
+  const double painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
   SDL_RenderPresent(im.renderer.get());
   im.text->end_frame();
   im.pictures->end_frame();
-  im.pictures->upload_ready(3.0);
+  // Pictures read ahead for a coming scene become textures in what this frame leaves of 12 ms
+  // (a 60 Hz frame with room to spare), at least 2 ms' worth and at most 8.
+  im.pictures->upload_ready(std::clamp(12.0 - painted_ms, 2.0, 8.0));
   im.last = list;
   im.presented = true;
 }

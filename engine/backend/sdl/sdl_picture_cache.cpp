@@ -130,14 +130,27 @@ void Pictures::upload_ready(double budget_ms) {
   if (!reader) return;
   const Uint64 start = SDL_GetPerformanceCounter();
   const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
-  while ((static_cast<double>(SDL_GetPerformanceCounter() - start)) / per_ms < budget_ms) {
+  auto elapsed = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / per_ms; };
+  bool any = false;
+  while (elapsed() < budget_ms) {
+    // A picture that would take the frame past the budget waits for the next frame, unless it
+    // is the frame's first (one that never fits goes alone).
+    const std::size_t bytes = reader->next_ready_bytes();
+    if (bytes == 0) break;
+    if (any && elapsed() + static_cast<double>(bytes) * upload_ms_per_byte > budget_ms) break;
     auto ready = reader->take_ready();
     if (!ready) break;
     if (pictures.count(ready->first)) continue;
     SdlFrameTally& tally = sdl::tally();
     TallyTimer timer(tally.uploaded_ms, &ready->first);
     ++tally.uploaded;
+    const double before = elapsed();
     add_picture(ready->first, std::move(ready->second), frame + kPreloadGrace);
+    any = true;
+    // What uploading costs here, learnt from the big ones (small ones are mostly overhead).
+    if (bytes >= (256u << 10))
+      upload_ms_per_byte =
+          0.75 * upload_ms_per_byte + 0.25 * (elapsed() - before) / static_cast<double>(bytes);
   }
 }
 

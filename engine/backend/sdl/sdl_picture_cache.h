@@ -77,6 +77,7 @@ class Pictures {
   std::unique_ptr<PictureReader> reader;
   std::unordered_map<std::string, Picture> pictures;
   std::size_t picture_bytes = 0;
+  double upload_ms_per_byte = 1.0 / (1u << 20);  // learnt as pictures are uploaded
   std::uint64_t frame = 0;
   const Picture* last_picture = nullptr;
   std::unordered_map<std::string, std::optional<Size>> picture_sizes;

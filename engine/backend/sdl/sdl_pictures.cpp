@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -162,6 +168,13 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
   return d;
 }
 
+std::size_t PictureReader::next_ready_bytes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ready_order_.empty()) return 0;
+  const SDL_Surface* s = ready_[ready_order_.front()].surface.get();
+  return s ? static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h) : 1;
+}
+
 std::optional<std::pair<std::string, DecodedPicture>> PictureReader::take_ready() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (ready_order_.empty()) return std::nullopt;
@@ -173,6 +186,12 @@ std::optional<std::pair<std::string, DecodedPicture>> PictureReader::take_ready(
 }
 
 void PictureReader::work() {
+#ifdef __linux__
+  // Below the main thread, so that on a machine with few cores (or busy ones) the frame being
+  // drawn goes before a picture for later. When the main thread waits for a picture it sleeps,
+  // and the reader has the core.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
   for (;;) {
     Job job;
     {

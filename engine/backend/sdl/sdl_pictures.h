@@ -45,6 +45,9 @@ class PictureReader {
   // The picture once it is read; waits for it if it is queued or being read. Nullopt if it was
   // never added.
   std::optional<DecodedPicture> take(const std::string& name);
+  // Bytes of the picture take_ready() would give next (1 for one that could not be read), 0 if
+  // none is ready.
+  std::size_t next_ready_bytes();
   // A picture read already, if any (in the order they were added).
   std::optional<std::pair<std::string, DecodedPicture>> take_ready();
 

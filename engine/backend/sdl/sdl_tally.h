@@ -38,7 +38,8 @@ class TallyTimer {
   explicit TallyTimer(double& ms, const std::string* what = nullptr)
       : ms_(ms), what_(what), start_(std::chrono::steady_clock::now()) {}
   ~TallyTimer() {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     ms_ += ms;
     if (what_ && ms > tally().slowest_ms) {
       tally().slowest_ms = ms;
