@@ -7,7 +7,7 @@
 // colouring page, and a table of the figures beside their goals. Reports; asserts nothing.
 //
 //   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M] [--timeline]
-//               [--pace-seconds S]
+//               [--pace-seconds S] [--mappings]
 //
 // The first second of each scene (its transition and the frames after) is paced at 60 frames a
 // second, as a display would pace it: each frame is timed alone and then the rest of its 1/60 s
@@ -18,6 +18,9 @@
 // median or over 16.7 ms, split into building the scene, the step, the draw list, painting and
 // waiting for the renderer to finish, with what the backend did on the main thread in that frame
 // (pictures decoded, waited for or uploaded, labels rendered).
+//
+// --mappings prints, after start-up and after each scene, where the resident memory is (by
+// library, heap and anonymous mappings).
 //
 // Paints through the SDL software renderer on an offscreen surface; --gl paints through OpenGL
 // on SDL's offscreen video driver instead (no display needed either), as a desktop window does.
@@ -66,10 +69,55 @@ Stats stats(std::vector<double> v) {
   return {v[v.size() / 2], v[p95], v.back()};
 }
 
+// The most memory the process has had resident since start, or since the last
+// restart_peak() (MB).
 double peak_mb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Starts measuring the peak afresh (so that each scene has its own); the process's peak is kept
+// by the caller as the largest of them.
+void restart_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Where the resident memory is, by what is mapped: each library, the heap, and anonymous
+// mappings (big blocks, thread stacks, what a GL driver keeps), largest first.
+void print_mappings(int top) {
+  std::ifstream f("/proc/self/smaps");
+  std::vector<std::pair<std::string, double>> by_name;
+  std::string line, name;
+  while (std::getline(f, line)) {
+    const auto dash = line.find('-');
+    if (dash != std::string::npos && dash > 0 && line.find(' ') > dash &&
+        line.find_first_not_of("0123456789abcdef") == dash) {
+      // "start-end perms offset dev inode [path]"
+      std::size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+      const std::size_t path = at == std::string::npos ? at : line.find_first_not_of(' ', at);
+      name = path == std::string::npos ? "[anonymous]" : line.substr(path);
+      if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    } else if (line.rfind("Rss:", 0) == 0) {
+      const double mb = std::atof(line.c_str() + 4) / 1024.0;
+      auto it = std::find_if(by_name.begin(), by_name.end(), [&](auto& e) { return e.first == name; });
+      if (it == by_name.end()) {
+        by_name.emplace_back(name, mb);
+      } else {
+        it->second += mb;
+      }
+    }
+  }
+  std::sort(by_name.begin(), by_name.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  double total = 0;
+  for (auto& e : by_name) total += e.second;
+  std::printf("resident now %.1f MB, by mapping:", total);
+  for (int i = 0; i < top && i < static_cast<int>(by_name.size()); ++i)
+    std::printf("%s %s %.1f", i ? "," : "", by_name[i].first.c_str(), by_name[i].second);
+  std::printf("\n");
 }
 
 double resident_mb() {
@@ -132,7 +180,7 @@ struct SceneRow {
   Stats frame, update, draw, raw;
   double first = 0, worst_after_first = 0;
   int over_60hz = 0;  // frames from the transition on slower than one 60 Hz frame
-  double resident = 0, peak = 0;
+  double resident = 0, peak = 0, pictures = 0, heap = 0;
 };
 
 struct PaintResult {
@@ -228,6 +276,7 @@ int main(int argc, char** argv) {
   double paint_minutes = 10.0;
   bool timeline = false;
   double pace_seconds = 1.0;
+  bool smaps = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
@@ -240,6 +289,8 @@ int main(int argc, char** argv) {
       timeline = true;
     } else if (a == "--pace-seconds" && i + 1 < argc) {
       pace_seconds = std::max(0.0, std::atof(argv[++i]));
+    } else if (a == "--mappings") {
+      smaps = true;
     } else if (a == "--paint-minutes" && i + 1 < argc) {
       paint_minutes = std::max(0.0, std::atof(argv[++i]));
     } else if (a == "--device" && i + 1 < argc) {
@@ -248,7 +299,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
-                   "[--paint-minutes M] [--timeline] [--pace-seconds S]\n");
+                   "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings]\n");
       return 2;
     }
   }
@@ -296,10 +347,14 @@ int main(int argc, char** argv) {
       "builds the scene and starts the half-second fade that brings it; worst = the worst frame after\n"
       "it. upd = the step alone. draw/raw = the median draw next to one SDL_RenderGeometry call per\n"
       "texture run of the same quads (converted beforehand, all alpha-blended). RSS = resident\n"
-      "memory after the scene, peak = the process's peak so far, in MB. >16.7 = frames from the\n"
+      "memory after the scene, peak = the most resident during the scene, pics = pictures held as\n"
+      "textures (4 bytes a pixel), heap = malloc's bytes in use, all in MB. >16.7 = frames from the\n"
       "transition on slower than one 60 Hz frame.\n\n");
-  std::printf("%-22s %5s %7s %7s %7s %7s %7s %5s %7s %7s %7s %6s %6s %6s\n", "scene", "quads", "1st", "worst",
-              "p95", "median", "wst/med", ">16.7", "upd med", "draw", "raw", "ratio", "RSS", "peak");
+  std::printf("%-22s %5s %7s %7s %7s %7s %7s %5s %7s %7s %7s %6s %6s %6s %6s %6s\n", "scene", "quads", "1st",
+              "worst", "p95", "median", "wst/med", ">16.7", "upd med", "draw", "raw", "ratio", "RSS", "peak",
+              "pics", "heap");
+  if (smaps) print_mappings(8);
+  double peak_all = peak_mb();
 
   std::vector<std::string> scenes = only.empty() ? Registered_Scenes() : only;
   std::vector<SceneRow> rows;
@@ -310,6 +365,7 @@ int main(int argc, char** argv) {
     }
     SceneRow row;
     row.name = name;
+    restart_peak();
     std::vector<double> frame, upd, draw, raw;
     std::vector<FrameLine> lines;
     frame.reserve(steps);
@@ -369,14 +425,19 @@ int main(int argc, char** argv) {
     row.raw = stats(raw);
     row.resident = resident_mb();
     row.peak = peak_mb();
+    row.pictures = static_cast<double>(sdl->picture_bytes()) / (1024.0 * 1024.0);
+    row.heap = heap_bytes() / (1024.0 * 1024.0);
+    peak_all = std::max(peak_all, row.peak);
     const double ratio = row.raw.median > 0 ? row.draw.median / row.raw.median : 0.0;
-    std::printf("%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %5d %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f\n",
-                name.c_str(), row.quads, row.first, row.worst_after_first, row.frame.p95, row.frame.median,
-                row.frame.median > 0 ? std::max(row.first, row.worst_after_first) / row.frame.median : 0.0,
-                row.over_60hz, row.update.median, row.draw.median, row.raw.median, ratio, row.resident,
-                row.peak);
+    std::printf(
+        "%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %5d %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f %6.1f %6.1f\n",
+        name.c_str(), row.quads, row.first, row.worst_after_first, row.frame.p95, row.frame.median,
+        row.frame.median > 0 ? std::max(row.first, row.worst_after_first) / row.frame.median : 0.0,
+        row.over_60hz, row.update.median, row.draw.median, row.raw.median, ratio, row.resident, row.peak,
+        row.pictures, row.heap);
     // 0.5 s of fade at 60 steps a second, and the frame that starts it.
     if (timeline) print_timeline(name, lines, 31, row.frame.median);
+    if (smaps) print_mappings(8);
     std::fflush(stdout);
     rows.push_back(row);
   }
@@ -386,9 +447,13 @@ int main(int argc, char** argv) {
     std::printf("\npainting: 1 minute, then %.0f minutes measured (brush, finger 12 units a step)...\n",
                 paint_minutes);
     std::fflush(stdout);
+    restart_peak();
     paint = paint_for(*engine, *sdl, 1.0, paint_minutes);
+    std::printf("painting: resident %.0f MB, peak %.0f MB, pictures %.1f MB\n", resident_mb(), peak_mb(),
+                static_cast<double>(sdl->picture_bytes()) / (1024.0 * 1024.0));
+    if (smaps) print_mappings(8);
   }
-  const double peak_full = peak_mb();
+  const double peak_full = std::max(peak_all, peak_mb());
 
   // ---- the table ----
   double worst_engine = 0, worst_hitch = 0, worst_median = 0, paint_ratio = 0;

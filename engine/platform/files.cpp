@@ -93,8 +93,71 @@ std::optional<std::string> Files::read_head(const std::string& name, std::size_t
   return source_ ? source_->read_head(name, n) : std::nullopt;
 }
 
+namespace {
+
+constexpr std::size_t kPngHeaderEnd = 33;  // signature (8), IHDR: length, type, 13 bytes, CRC
+constexpr char kLayoutType[] = "tbSz";
+
+std::uint32_t be32_at(const unsigned char* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+void put_be32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFFu));
+}
+
+// The CRC-32 that PNG chunks carry (over the type and the data).
+std::uint32_t png_crc(const unsigned char* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> png_layout_size(std::string_view head, std::string* problem) {
+  auto pixels = png_size(head);
+  if (!pixels) return pixels;
+  const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+  // length (4), type (4), width and height (8), CRC (4)
+  if (head.size() < kPngHeaderEnd + 20 || std::string_view(head.data() + kPngHeaderEnd + 4, 4) != kLayoutType)
+    return pixels;
+  const unsigned char* chunk = h + kPngHeaderEnd;
+  const std::uint32_t w = be32_at(chunk + 8), hgt = be32_at(chunk + 12);
+  std::string why;
+  if (be32_at(chunk) != 8 || png_crc(chunk + 4, 12) != be32_at(chunk + 16)) {
+    why = "its layout size is damaged";
+  } else if (std::uint64_t pw = static_cast<std::uint64_t>(pixels->first),
+             ph = static_cast<std::uint64_t>(pixels->second);
+             w < pw || hgt < ph || w > 16 * pw || hgt > 16 * ph) {
+    // Laid out smaller than its pixels, or more than 16 times larger: not a size we write.
+    why = "its layout size " + std::to_string(w) + "x" + std::to_string(hgt) + " does not fit its pixels";
+  }
+  if (!why.empty()) {
+    if (problem)
+      *problem = why + "; laid out at its " + std::to_string(pixels->first) + "x" +
+                 std::to_string(pixels->second) + " pixels";
+    return pixels;
+  }
+  return std::make_pair(static_cast<int>(w), static_cast<int>(hgt));
+}
+
+std::string png_layout_chunk(int w, int h) {
+  std::string c;
+  put_be32(c, 8);
+  c += kLayoutType;
+  put_be32(c, static_cast<std::uint32_t>(w));
+  put_be32(c, static_cast<std::uint32_t>(h));
+  put_be32(c, png_crc(reinterpret_cast<const unsigned char*>(c.data()) + 4, 12));
+  return c;
+}
+
 std::optional<std::pair<int, int>> png_size(std::string_view head) {
-  if (head.size() < kPngHeadBytes) return std::nullopt;
+  if (head.size() < 24) return std::nullopt;
   const auto* h = reinterpret_cast<const unsigned char*>(head.data());
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   for (int i = 0; i < 8; ++i) {

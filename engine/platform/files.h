@@ -74,10 +74,21 @@ class Files : public FileSource {
   std::map<std::string, std::string> memory_;
 };
 
-// Width and height from the start of a PNG file (its first 24 bytes are enough); nullopt if it
-// is not a PNG.
+// Width and height in pixels from the start of a PNG file (its first 24 bytes are enough);
+// nullopt if it is not a PNG.
 std::optional<std::pair<int, int>> png_size(std::string_view head);
-inline constexpr std::size_t kPngHeadBytes = 24;
+
+// A picture much larger than the screen ever shows it (a painting page) may be stored with fewer
+// pixels than the size it is laid out at: a "tbSz" chunk right after the PNG header then gives
+// that size (two big-endian 32-bit numbers, as a picture stored at full size would have pixels).
+// The size to lay a picture out at: that chunk's, else its pixels. `problem` says why a chunk that
+// is there was not taken (the pixel size is given then). Nullopt if it is not a PNG.
+std::optional<std::pair<int, int>> png_layout_size(std::string_view head, std::string* problem = nullptr);
+// The bytes to read for png_size, png_layout_size and png_over_budget: the header and the chunk.
+inline constexpr std::size_t kPngHeadBytes = 53;
+// The "tbSz" chunk for a picture laid out at w x h, to go right after the header (what a
+// generator writes).
+std::string png_layout_chunk(int w, int h);
 
 // The most pixels a picture may have to be decoded (4096 x 4096, 64 MB as RGBA). A broken or
 // hostile file of a few bytes can claim far more in its header; every decoder asks first.

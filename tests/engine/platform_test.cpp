@@ -492,6 +492,57 @@ TEST(Files, FoldersAreSearchedInOrderAndPngSizesReadFromTheirHeads) {
   EXPECT_EQ(size("absent.png"), std::nullopt);
 }
 
+TEST(Files, APictureStoredWithFewerPixelsIsLaidOutAtTheSizeItsChunkGives) {
+  // The chunk as any PNG reader checks it: length 8, "tbSz", 1800 and 2700, then its CRC-32.
+  const std::string chunk = png_layout_chunk(1800, 2700);
+  EXPECT_EQ(chunk, std::string("\0\0\0\x08tbSz\0\0\x07\x08\0\0\x0a\x8c\x50\x1b\x7b\xe5", 20));
+  // A PNG's signature and header (the header's own CRC is not looked at) for w x h pixels.
+  auto header = [](int w, int h) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (int v : {w, h})
+      for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+    return s + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+  };
+  std::string damaged = header(1200, 1800) + chunk;
+  damaged[33 + 9] = '\x09';  // the width, after the CRC was taken
+  struct Row {
+    const char* what;
+    std::string head;
+    std::pair<int, int> size;
+    const char* problem;  // a part of the reason given, "" for none
+  };
+  const Row rows[] = {
+      {"stored smaller", header(1200, 1800) + chunk, {1800, 2700}, ""},
+      {"as many pixels", header(1800, 2700) + chunk, {1800, 2700}, ""},
+      {"no chunk",
+       header(1200, 1800) + std::string("\0\0\0\x06bKGD\0\0\0\0\0\0\0\0\0\0", 18),
+       {1200, 1800},
+       ""},
+      {"only the first 24 bytes", header(1200, 1800).substr(0, 24), {1200, 1800}, ""},
+      {"damaged", damaged, {1200, 1800}, "damaged; laid out at its 1200x1800 pixels"},
+      {"smaller than its pixels",
+       header(1200, 1800) + png_layout_chunk(600, 900),
+       {1200, 1800},
+       "600x900 does not fit"},
+      {"17 times larger",
+       header(100, 100) + png_layout_chunk(1700, 100),
+       {100, 100},
+       "1700x100 does not fit"},
+  };
+  for (const Row& r : rows) {
+    std::string problem;
+    EXPECT_EQ(png_layout_size(r.head, &problem), r.size) << r.what;
+    if (*r.problem) {
+      EXPECT_NE(problem.find(r.problem), std::string::npos) << r.what << ": " << problem;
+    } else {
+      EXPECT_EQ(problem, "") << r.what;
+    }
+  }
+  // Its pixels stay what the header says (what is decoded, and the budget it is checked against).
+  EXPECT_EQ(png_size(rows[0].head), std::make_pair(1200, 1800));
+  EXPECT_EQ(png_layout_size("not a picture at all, but long enough to be one"), std::nullopt);
+}
+
 TEST(Files, FilesMadeInMemoryComeBeforeTheHostsSource) {
   TempDir dir;
   test::write_png_header(dir.file("Shared.png"), 10, 20);

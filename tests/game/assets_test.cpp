@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,6 +23,7 @@ struct CatalogueEntry {
   int width = 0;
   int height = 0;
   int line = 0;
+  std::string pixels;  // pixels=WxH, when the file has fewer pixels than it is laid out at
 };
 
 std::string slurp(const fs::path& p) {
@@ -62,8 +65,10 @@ const std::vector<CatalogueEntry>& catalogue() {
       ++no;
       auto w = words_of(line);
       if (w.size() < 2 || w[0][0] == '#') continue;
-      CatalogueEntry e{w[0], w[1], 0, 0, no};
+      CatalogueEntry e{w[0], w[1], 0, 0, no, ""};
       if (e.kind == "picture" && w.size() > 2) std::sscanf(w[2].c_str(), "%dx%d", &e.width, &e.height);
+      for (const auto& word : w)
+        if (word.rfind("pixels=", 0) == 0) e.pixels = word.substr(7);
       out.push_back(e);
     }
     return out;
@@ -275,15 +280,24 @@ TEST(Assets, TheBuildMadeEveryCatalogueEntry) {
       continue;
     }
     if (is == "png") {
-      auto be32 = [&](size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) |
-               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+      // The catalogue gives the size the game lays the picture out at; pixels= gives fewer
+      // pixels for it, and the file says its layout size then.
+      auto pixels = eng::png_size(bytes);
+      std::string problem;
+      auto layout = eng::png_layout_size(bytes, &problem);
+      auto say = [](std::pair<int, int> s) {
+        return std::to_string(s.first) + "x" + std::to_string(s.second);
       };
-      int w = be32(16), h = be32(20);
-      if (w != e.width || h != e.height)
-        problems.push_back(where + std::to_string(w) + "x" + std::to_string(h) + ", the catalogue says " +
-                           std::to_string(e.width) + "x" + std::to_string(e.height));
+      std::pair<int, int> want_pixels{e.width, e.height};
+      if (!e.pixels.empty()) std::sscanf(e.pixels.c_str(), "%dx%d", &want_pixels.first, &want_pixels.second);
+      if (!pixels || !layout) {
+        problems.push_back(where + "has no PNG header");
+      } else if (*layout != std::make_pair(e.width, e.height) || !problem.empty()) {
+        problems.push_back(where + "laid out at " + say(*layout) + ", the catalogue says " +
+                           say({e.width, e.height}) + (problem.empty() ? "" : " (" + problem + ")"));
+      } else if (*pixels != want_pixels) {
+        problems.push_back(where + say(*pixels) + " pixels, the catalogue says " + say(want_pixels));
+      }
     }
     if (is == "plist") {
       // The particle's texture must itself be an asset, or the burst draws nothing.

@@ -7,8 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
+
+#include "engine/platform/files.h"
 
 namespace assetgen {
 namespace {
@@ -1918,6 +1922,21 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
   }
 }
 
+// Puts the chunk that gives the size a picture is laid out at right after the PNG header.
+std::string add_layout_chunk(const std::string& path, int w, int h) {
+  std::string png;
+  {
+    std::ifstream in(path, std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t header_end = 33;  // signature and IHDR
+  if (png.size() <= header_end || png.compare(12, 4, "IHDR") != 0) return "cannot read back " + path;
+  png.insert(header_end, eng::png_layout_chunk(w, h));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  return out ? "" : "cannot write " + path;
+}
+
 }  // namespace
 
 std::string make_picture(const Entry& e, const std::string& out_path) {
@@ -1925,8 +1944,17 @@ std::string make_picture(const Entry& e, const std::string& out_path) {
   const Bleed b = bleed_of(e);
   const double W = e.width - 2 * b.x, H = e.height - 2 * b.y;
   if (W <= 0 || H <= 0) return "bleed=" + e.get("bleed") + " leaves no picture";
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width, e.height);
+  // pixels=WxH: fewer pixels than the size it is laid out at (a picture never shown near its
+  // full size), drawn the same, only coarser.
+  int pw = e.width, ph = e.height;
+  if (e.has("pixels") && (std::sscanf(e.get("pixels").c_str(), "%dx%d", &pw, &ph) != 2 || pw <= 0 ||
+                          ph <= 0 || pw > e.width || ph > e.height))
+    return "pixels=" + e.get("pixels") + " is not a size within " + std::to_string(e.width) + "x" +
+           std::to_string(e.height);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   cairo_t* cr = cairo_create(surface);
+  if (pw != e.width || ph != e.height)
+    cairo_scale(cr, static_cast<double>(pw) / e.width, static_cast<double>(ph) / e.height);
   cairo_translate(cr, b.x, b.y);
   cairo_push_group(cr);
   for (const auto& [k, v] : e.params) apply(cr, e, k, v, W, H);
@@ -1958,6 +1986,7 @@ std::string make_picture(const Entry& e, const std::string& out_path) {
   cairo_status_t st = cairo_surface_write_to_png(surface, out_path.c_str());
   cairo_surface_destroy(surface);
   if (st != CAIRO_STATUS_SUCCESS) return "cannot write " + out_path + ": " + cairo_status_to_string(st);
+  if (pw != e.width || ph != e.height) return add_layout_chunk(out_path, e.width, e.height);
   return "";
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/files.h"
+#include "engine/platform/log.h"
 
 namespace eng {
 
@@ -22,8 +23,10 @@ std::optional<Size> HeadlessBackend::picture_size(const std::string& name) {
   if (files()) {
     if (auto head = files()->read_head(name, kPngHeadBytes)) {
       // A picture too big to decode is not drawn at all: no size, as for an unreadable file.
-      if (auto wh = png_size(*head); wh && !png_over_budget(*head))
+      std::string problem;
+      if (auto wh = png_layout_size(*head, &problem); wh && !png_over_budget(*head))
         size = Size{static_cast<float>(wh->first), static_cast<float>(wh->second)};
+      if (!problem.empty()) log_once("engine", "picture \"" + name + "\": " + problem);
     }
   }
   size_cache_.emplace(name, size);

@@ -444,12 +444,17 @@ std::optional<Pixels> SdlBackend::decode_pixels(const std::string& bytes) {
   if (png_over_budget(bytes)) return std::nullopt;
   sdl::SurfacePtr s = sdl::decode_picture(bytes, 0, 0).surface;
   if (!s) return std::nullopt;
+  Pixels px;
+  px.w = s->w;
+  px.h = s->h;
+  px.rgba.resize(static_cast<std::size_t>(px.w) * px.h * 4);
+  // Straight into the pixels handed back: a big picture is not copied twice more on the way.
+  if (SDL_ConvertPixels(px.w, px.h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                        px.rgba.data(), px.w * 4) == 0)
+    return px;
+  // Formats SDL cannot convert that way (a palette): through a converted surface.
   sdl::SurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) return std::nullopt;
-  Pixels px;
-  px.w = rgba->w;
-  px.h = rgba->h;
-  px.rgba.resize(static_cast<std::size_t>(px.w) * px.h * 4);
   for (int y = 0; y < px.h; ++y)
     std::memcpy(&px.rgba[static_cast<std::size_t>(y) * px.w * 4],
                 static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
@@ -473,5 +478,7 @@ SdlFrameTally SdlBackend::take_tally() {
 }
 
 std::size_t SdlBackend::missing_pictures() const { return impl_->pictures->missing_count(); }
+
+std::size_t SdlBackend::picture_bytes() const { return impl_->pictures->bytes_held(); }
 
 }  // namespace eng

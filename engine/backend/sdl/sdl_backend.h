@@ -116,6 +116,8 @@ class SdlBackend : public Backend {
 
   // Texture lookups that missed (placeholder shown) since start.
   std::size_t missing_pictures() const;
+  // Bytes of the pictures held as textures now (as 4-byte pixels).
+  std::size_t picture_bytes() const;
 
  private:
   SdlBackend();

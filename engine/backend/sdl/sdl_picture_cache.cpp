@@ -93,15 +93,18 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     ++missing;
   }
   p.last_used = keep_until;
+  p.scene = scene;
   return pictures.insert_or_assign(name, std::move(p)).first;
 }
 
 void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
   if (!files) return;
   if (!reader) reader = std::make_unique<PictureReader>(2);
+  ++scene;
   for (const PictureUse& use : uses) {
     if (auto it = pictures.find(use.name); it != pictures.end()) {
       it->second.last_used = std::max(it->second.last_used, frame + kPreloadGrace);
+      it->second.scene = scene;
       continue;
     }
     if (reader->has(use.name)) continue;
@@ -113,9 +116,12 @@ void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
       if (auto size = png_size(*bytes)) {
         const int want_w = static_cast<int>(std::ceil(use.drawn.w * std::fabs(xf.sx) * 1.25f));
         const int want_h = static_cast<int>(std::ceil(use.drawn.h * std::fabs(xf.sy) * 1.25f));
-        // Only very large pictures drawn at well under their size are made smaller (the
-        // painting pages); the others stay exactly as drawn before.
-        const bool large = std::max(size->first, size->second) >= kLargePicture;
+        // Only very large pictures, or those stored with fewer pixels than they are laid out at
+        // (the painting pages), drawn at well under their size are made smaller; the others stay
+        // exactly as drawn before.
+        const auto layout = png_layout_size(*bytes);
+        const bool large = std::max(size->first, size->second) >= kLargePicture ||
+                           (layout && (layout->first > size->first || layout->second > size->second));
         if (large && want_w * 3 <= size->first * 2 && want_h * 3 <= size->second * 2) {
           max_w = want_w;
           max_h = want_h;
@@ -156,14 +162,19 @@ void Pictures::upload_ready(double budget_ms) {
 
 void Pictures::end_frame() {
   ++frame;
-  if (picture_bytes <= kPictureBudget) return;
-  for (auto it = pictures.begin(); it != pictures.end();) {
-    if (it->second.texture && it->second.last_used + 60 < frame) {
-      picture_bytes -= it->second.bytes;
-      it = pictures.erase(it);
-    } else {
-      ++it;
-    }
+  // A look twice a second is soon enough: a picture waits a second unused before it may go.
+  if (picture_bytes <= budget || frame % 30 != 0) return;
+  std::vector<std::unordered_map<std::string, Picture>::iterator> gone;
+  for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+    const Picture& p = it->second;
+    if (p.texture && p.scene != scene && p.last_used + 60 < frame) gone.push_back(it);
+  }
+  std::sort(gone.begin(), gone.end(),
+            [](auto a, auto b) { return a->second.last_used < b->second.last_used; });
+  for (auto it : gone) {
+    if (picture_bytes <= budget) break;
+    picture_bytes -= it->second.bytes;
+    pictures.erase(it);
   }
   last_picture = nullptr;
 }
@@ -183,7 +194,9 @@ std::optional<Size> Pictures::size(const std::string& name) {
   ++tally().sized;
   if (files) {
     auto head = files->read_head(name, kPngHeadBytes);
-    if (auto png = head ? png_size(*head) : std::nullopt) {
+    std::string problem;
+    if (auto png = head ? png_layout_size(*head, &problem) : std::nullopt) {
+      if (!problem.empty()) log_once("engine", "picture \"" + name + "\": " + problem);
       // Too big to decode: no size, as for an unreadable file (the sprite shows its placeholder).
       if (!png_over_budget(*head))
         out = Size{static_cast<float>(png->first), static_cast<float>(png->second)};

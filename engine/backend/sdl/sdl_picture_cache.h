@@ -32,9 +32,15 @@ class Pictures {
     SDL_Rect visible{0, 0, 0, 0};  // pixels not fully transparent, and one more all round
     std::size_t bytes = 0;
     std::uint64_t last_used = 0;
+    std::uint64_t scene = 0;  // the last preload() that named it (or the one in force when loaded)
   };
 
-  explicit Pictures(SDL_Renderer* r) : renderer(r) {}
+  // Bytes of pictures kept; past it, pictures of scenes gone (not drawn for a second and not
+  // named by the latest preload) go, the longest unused first.
+  static constexpr std::size_t kPictureBudget = 16u << 20;
+
+  explicit Pictures(SDL_Renderer* r, std::size_t bytes_budget = kPictureBudget)
+      : renderer(r), budget(bytes_budget) {}
   // Where pictures are read from; a new source forgets what was loaded.
   void set_files(const FileSource* f);
 
@@ -53,32 +59,38 @@ class Pictures {
   void preload(const std::vector<PictureUse>& uses, const Xform& xf);
   // Pictures read ahead become textures here, `budget_ms` milliseconds' worth.
   void upload_ready(double budget_ms);
-  // Call once a frame: past the budget, pictures not drawn for a second (those of scenes gone)
-  // are let go.
+  // Call once a frame: past the budget, the pictures of scenes gone are let go.
   void end_frame();
   // The renderer lost its textures: everything loads again when next drawn.
   void drop_textures();
   // Lookups that missed (placeholder shown) since start.
   std::size_t missing_count() const { return missing; }
+  // Bytes of the pictures held as textures.
+  std::size_t bytes_held() const { return picture_bytes; }
+  // Whether a picture is held as a texture now.
+  bool holds(const std::string& name) const {
+    auto it = pictures.find(name);
+    return it != pictures.end() && it->second.texture;
+  }
 
  private:
   std::unordered_map<std::string, Picture>::iterator add_picture(const std::string& name, DecodedPicture d,
                                                                  std::uint64_t keep_until);
 
-  // Bytes of pictures kept; past it, pictures not drawn for a second (those of scenes gone) go.
-  static constexpr std::size_t kPictureBudget = 64u << 20;
   // A picture read ahead is kept this many frames even if not drawn yet.
   static constexpr std::uint64_t kPreloadGrace = 180;
   // Pictures this many pixels on a side or more are kept at the size they are drawn.
   static constexpr int kLargePicture = 2048;
 
   SDL_Renderer* renderer;
+  std::size_t budget;
   const FileSource* files = nullptr;
   std::unique_ptr<PictureReader> reader;
   std::unordered_map<std::string, Picture> pictures;
   std::size_t picture_bytes = 0;
   double upload_ms_per_byte = 1.0 / (1u << 20);  // learnt as pictures are uploaded
   std::uint64_t frame = 0;
+  std::uint64_t scene = 0;  // preload() calls so far
   const Picture* last_picture = nullptr;
   std::unordered_map<std::string, std::optional<Size>> picture_sizes;
   TexturePtr placeholder;

@@ -16,17 +16,19 @@ namespace eng::sdl {
 
 namespace {
 
-// Whether every pixel is opaque, and where the pixels that are not fully transparent lie (one
-// more all round, so filtering at the edge reads what it read before).
+// Whether every pixel of a 32-bit surface with alpha is opaque, and where the pixels that are
+// not fully transparent lie (one more all round, so filtering at the edge reads what it read
+// before).
 bool scan_alpha(SDL_Surface* s, SDL_Rect& visible) {
   bool opaque = true;
+  const Uint32 amask = s->format->Amask;
   int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
   for (int y = 0; y < s->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     int first = -1, last = -1;
     for (int x = 0; x < s->w; ++x) {
-      const Uint32 a = row[x] >> 24;
-      if (a != 0xFF) opaque = false;
+      const Uint32 a = row[x] & amask;
+      if (a != amask) opaque = false;
       if (a != 0) {
         if (first < 0) first = x;
         last = x;
@@ -50,8 +52,9 @@ bool scan_alpha(SDL_Surface* s, SDL_Rect& visible) {
   return opaque;
 }
 
+// A smooth copy at w x h, in the same 32-bit format.
 SurfacePtr stretch(SDL_Surface* from, int w, int h) {
-  SurfacePtr to(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  SurfacePtr to(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, from->format->format));
   if (!to) return to;
   if (SDL_SoftStretchLinear(from, nullptr, to.get(), nullptr) != 0) to.reset();
   return to;
@@ -83,18 +86,20 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
     }
     return d;
   }
-  SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!s) {
-    d.error = SDL_GetError();
-    return d;
+  // From here on the pixels are 32 bits with alpha: kept as decoded when they already are (no
+  // second copy of a big picture at its full size), else converted.
+  SurfacePtr s;
+  if (loaded->format->BytesPerPixel == 4 && loaded->format->Amask != 0 && !SDL_HasColorKey(loaded.get())) {
+    s = std::move(loaded);
+  } else {
+    s.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    loaded.reset();
+    if (!s) {
+      d.error = SDL_GetError();
+      return d;
+    }
   }
-  if (!smaller) {
-    d.opaque = scan_alpha(s.get(), d.visible);
-    d.surface = std::move(loaded);
-    return d;
-  }
-  loaded.reset();
-  {
+  if (smaller) {
     const double k = std::min(static_cast<double>(max_w) / s->w, static_cast<double>(max_h) / s->h);
     const int w = std::max(1, static_cast<int>(std::lround(s->w * k)));
     const int h = std::max(1, static_cast<int>(std::lround(s->h * k)));

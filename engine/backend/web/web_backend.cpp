@@ -891,8 +891,10 @@ std::optional<Size> WebBackend::picture_size(const std::string& name) {
   std::optional<Size> size;
   const auto head = files() ? files()->read_head(name, kPngHeadBytes) : std::nullopt;
   // Too big to decode: no size, as for an unreadable file (the sprite shows its placeholder).
-  if (auto png = head ? png_size(*head) : std::nullopt; png && !png_over_budget(*head))
+  std::string problem;
+  if (auto png = head ? png_layout_size(*head, &problem) : std::nullopt; png && !png_over_budget(*head))
     size = Size{static_cast<float>(png->first), static_cast<float>(png->second)};
+  if (!problem.empty()) log_once("engine", "picture \"" + name + "\": " + problem);
   if (size || !impl_->files_pending) impl_->picture_sizes[name] = size;
   return size;
 }

@@ -1,0 +1,197 @@
+// The SDL backend's picture cache: what it keeps when a scene goes, with small pictures and a
+// small budget standing in for a whole scene's.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_picture_cache.h"
+#include "engine/core/engine.h"
+#include "engine/core/sprite.h"
+#include "engine/platform/files.h"
+#include "tests/engine/ui_test_log.h"
+
+namespace {
+
+using eng::sdl::Pictures;
+
+// Opaque PNG files of w x h pixels held in memory.
+class MemoryPictures : public eng::FileSource {
+ public:
+  void add(const std::string& name, int w, int h) {
+    eng::sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(s.get(), nullptr, 0xFF3080C0u);
+    std::string bytes(static_cast<std::size_t>(w) * h * 4 + 1024, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(s.get(), rw, 0), 0) << IMG_GetError();
+    bytes.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    files_[name] = bytes;
+  }
+  std::optional<std::string> read(const std::string& name) const override {
+    auto it = files_.find(name);
+    return it == files_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  bool exists(const std::string& name) const override { return files_.count(name) > 0; }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+class PictureCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_.reset(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    renderer_.reset(SDL_CreateSoftwareRenderer(screen_.get()));
+    ASSERT_TRUE(renderer_) << SDL_GetError();
+    // 32 x 32 pixels are 4 KB each.
+    for (const char* name : {"room_a.png", "chair_a.png", "room_b.png", "popup_b.png", "room_c.png"})
+      files_.add(name, 32, 32);
+  }
+  // `frames` frames in which `shown` pictures are drawn.
+  static void play(Pictures& p, const std::vector<std::string>& shown, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      for (const std::string& name : shown) p.texture(name);
+      p.end_frame();
+    }
+  }
+
+  eng::sdl::SurfacePtr screen_;
+  struct RendererFree {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
+  MemoryPictures files_;
+};
+
+TEST_F(PictureCache, PicturesOfAGoneSceneGoPastTheBudgetAndTheComingScenesStay) {
+  Pictures pictures(renderer_.get(), 6 * 1024);  // room for one of them and a bit
+  pictures.set_files(&files_);
+  pictures.preload({{"room_a.png", {32, 32}}, {"chair_a.png", {32, 32}}}, eng::sdl::Xform{});
+  play(pictures, {"room_a.png", "chair_a.png"}, 10);
+  EXPECT_EQ(pictures.bytes_held(), 8u * 1024);
+
+  // The next scene: its room is drawn, its popup is read ahead but not shown yet.
+  pictures.preload({{"room_b.png", {32, 32}}, {"popup_b.png", {0, 0}}}, eng::sdl::Xform{});
+  play(pictures, {"room_b.png"}, 2);
+  pictures.texture("popup_b.png");  // shown once, then no more
+  play(pictures, {"room_b.png"}, 300);
+  // Four pictures are over the budget: both of the scene gone went; both of this one stay, over
+  // the budget and although its popup was not drawn for five seconds.
+  EXPECT_FALSE(pictures.holds("room_a.png"));
+  EXPECT_FALSE(pictures.holds("chair_a.png"));
+  EXPECT_TRUE(pictures.holds("room_b.png"));
+  EXPECT_TRUE(pictures.holds("popup_b.png"));
+  EXPECT_EQ(pictures.bytes_held(), 8u * 1024);
+
+  // A gone picture that is drawn again comes back.
+  play(pictures, {"room_a.png"}, 1);
+  EXPECT_TRUE(pictures.holds("room_a.png"));
+}
+
+TEST_F(PictureCache, TheLongestUnusedGoFirstAndOnlyAsManyAsTheBudgetNeeds) {
+  Pictures pictures(renderer_.get(), 12 * 1024);
+  pictures.set_files(&files_);
+  pictures.preload({{"room_a.png", {32, 32}}}, eng::sdl::Xform{});
+  play(pictures, {"room_a.png"}, 5);
+  pictures.preload({{"room_b.png", {32, 32}}}, eng::sdl::Xform{});
+  play(pictures, {"room_b.png"}, 5);
+  pictures.preload({{"room_c.png", {32, 32}}, {"chair_a.png", {32, 32}}}, eng::sdl::Xform{});
+  play(pictures, {"room_c.png", "chair_a.png"}, 300);
+  // 16 KB held, 12 allowed: the room drawn longest ago goes, the other is kept.
+  EXPECT_FALSE(pictures.holds("room_a.png"));
+  EXPECT_TRUE(pictures.holds("room_b.png"));
+  EXPECT_EQ(pictures.bytes_held(), 12u * 1024);
+}
+
+// ---- pictures stored with fewer pixels than they are laid out at -----------------------------
+
+namespace fs = std::filesystem;
+
+// A green PNG of w x h pixels; with `chunk` put right after its header.
+void write_green(const std::string& path, int w, int h, const std::string& chunk = "") {
+  eng::Image img{w, h, {}};
+  for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {0, 200, 0, 255});
+  ASSERT_TRUE(eng::save_png(img, path));
+  if (chunk.empty()) return;
+  std::ifstream in(path, std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  png.insert(33, chunk);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << png;
+}
+
+// The box of the green pixels of a screenshot: x0, y0 (top row), x1, y1 (last, inclusive).
+std::array<int, 4> green_box(const eng::Image& shot) {
+  std::array<int, 4> box{shot.w, shot.h, -1, -1};
+  for (int y = 0; y < shot.h; ++y)
+    for (int x = 0; x < shot.w; ++x)
+      if (const std::uint8_t* p = shot.at(x, y); p[1] > 150 && p[0] < 60 && p[2] < 60) {
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+      }
+  return box;
+}
+
+TEST(PicturesStoredSmaller, AreLaidOutAndDrawnAtTheSizeTheirChunkGivesAndABrokenChunkIsSaid) {
+  const fs::path dir = fs::temp_directory_path() / ("tb_stored_smaller_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  write_green((dir / "full.png").string(), 40, 60);
+  write_green((dir / "small.png").string(), 20, 30, eng::png_layout_chunk(40, 60));
+  std::string broken = eng::png_layout_chunk(40, 60);
+  broken[19] = static_cast<char>(broken[19] ^ 0x55);  // its CRC
+  write_green((dir / "broken.png").string(), 20, 30, broken);
+
+  eng::test::LogRecorder log;
+  eng::SdlBackendConfig bc;
+  bc.headless = true;  // the software renderer, 640 x 1136 pixels: one a design unit
+  bc.audio = std::make_unique<eng::SilentAudio>();
+  std::string why;
+  auto backend = eng::SdlBackend::make(std::move(bc), &why);
+  ASSERT_TRUE(backend) << why;
+  eng::SdlBackend* sdl = backend.get();
+  eng::EngineConfig ec;
+  ec.resource_paths = {dir.string()};
+  eng::Engine engine(std::move(backend), ec);
+
+  struct Row {
+    const char* picture;
+    eng::Size laid_out;
+    std::array<int, 4> box;
+  };
+  // Centred on (100, 200) at twice its size: x 60..140 and y 140..260 in design units, rows
+  // 876..995 from the top of a 1136-row screen.
+  const Row rows[] = {
+      {"full.png", {40, 60}, {60, 876, 139, 995}},
+      {"small.png", {40, 60}, {60, 876, 139, 995}},
+      {"broken.png", {20, 30}, {80, 906, 119, 965}},  // at its pixels, 20 x 30 units
+  };
+  for (const Row& r : rows) {
+    auto sprite = eng::Sprite::make(r.picture);
+    sprite->set_position(100, 200);
+    sprite->set_scale(2.0f);
+    EXPECT_EQ(sprite->content_size(), r.laid_out) << r.picture;
+    eng::DrawList list;
+    sprite->draw_tree(list, eng::Affine::identity());
+    sdl->present(list);
+    const std::string shot = (dir / "shot.png").string();
+    ASSERT_TRUE(sdl->screenshot(shot));
+    auto img = eng::load_png(shot);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(green_box(*img), r.box) << r.picture;
+  }
+  int said = 0;
+  for (const std::string& line : log.lines)
+    if (line.find("broken.png") != std::string::npos && line.find("damaged") != std::string::npos) ++said;
+  EXPECT_EQ(said, 1);
+  std::error_code ec2;
+  fs::remove_all(dir, ec2);
+}
+
+}  // namespace
