@@ -7,7 +7,7 @@
 // colouring page, and a table of the figures beside their goals. Reports; asserts nothing.
 //
 //   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M] [--timeline]
-//               [--pace-seconds S] [--mappings]
+//               [--pace-seconds S] [--mappings] [--check-fill]
 //
 // The first second of each scene (its transition and the frames after) is paced at 60 frames a
 // second, as a display would pace it: each frame is timed alone and then the rest of its 1/60 s
@@ -21,6 +21,10 @@
 //
 // --mappings prints, after start-up and after each scene, where the resident memory is (by
 // library, heap and anonymous mappings).
+//
+// --check-fill: at a few frames of each scene, the frame as painted (fewer pixels drawn) is
+// compared with the same frame painted whole, and the differences are printed (timings are
+// then not comparable with a plain run).
 //
 // Paints through the SDL software renderer on an offscreen surface; --gl paints through OpenGL
 // on SDL's offscreen video driver instead (no display needed either), as a desktop window does.
@@ -272,7 +276,7 @@ int main(int argc, char** argv) {
   int steps = 600;
   std::vector<std::string> only;
   eng::Size device{640, 1136};
-  bool gl = false;
+  bool gl = false, check_fill = false;
   double paint_minutes = 10.0;
   bool timeline = false;
   double pace_seconds = 1.0;
@@ -283,6 +287,8 @@ int main(int argc, char** argv) {
       steps = std::max(2, std::atoi(argv[++i]));
     } else if (a == "--scene" && i + 1 < argc) {
       only.emplace_back(argv[++i]);
+    } else if (a == "--check-fill") {
+      check_fill = true;
     } else if (a == "--gl") {
       gl = true;
     } else if (a == "--timeline") {
@@ -299,7 +305,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
-                   "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings]\n");
+                   "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings] [--check-fill]\n");
       return 2;
     }
   }
@@ -399,6 +405,18 @@ int main(int argc, char** argv) {
         line.tally = sdl->take_tally();
         line.list = r - line.tally.present_ms;
         lines.push_back(line);
+      }
+      if (check_fill && (s == 30 || s == 100 || s == 200 || s == steps - 1)) {
+        const std::string a = "/tmp/frame_bench_fill_on.png", b = "/tmp/frame_bench_fill_off.png";
+        sdl->screenshot(a);
+        sdl->set_fill_saving(false);
+        engine->render();
+        sdl->screenshot(b);
+        sdl->set_fill_saving(true);
+        auto on = eng::load_png(a), off = eng::load_png(b);
+        const eng::ImageDiff d = on && off ? eng::compare_images(*on, *off, 0) : eng::ImageDiff{};
+        std::printf("  check %-20s step %3d: %s, %zu pixels differ, largest difference %d\n", name.c_str(), s,
+                    d.same_size ? "compared" : "NOT COMPARED", d.bad_pixels, d.max_channel);
       }
 
       // The raw batch of the same quads, every tenth frame (it does not change what is timed).
