@@ -116,13 +116,11 @@ void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
       if (auto size = png_size(*bytes)) {
         const int want_w = static_cast<int>(std::ceil(use.drawn.w * std::fabs(xf.sx) * 1.25f));
         const int want_h = static_cast<int>(std::ceil(use.drawn.h * std::fabs(xf.sy) * 1.25f));
-        // Only very large pictures, or those stored with fewer pixels than they are laid out at
-        // (the painting pages), drawn at well under their size are made smaller; the others stay
-        // exactly as drawn before.
-        const auto layout = png_layout_size(*bytes);
-        const bool large = std::max(size->first, size->second) >= kLargePicture ||
-                           (layout && (layout->first > size->first || layout->second > size->second));
-        if (large && want_w * 3 <= size->first * 2 && want_h * 3 <= size->second * 2) {
+        // Big pictures drawn at well under their size (the art is made for screens larger than
+        // this one, the painting pages for the largest) are kept at the size they are drawn, with
+        // the margin; small ones stay exactly as they are.
+        const bool big = static_cast<std::int64_t>(size->first) * size->second >= kShrinkPixels;
+        if (big && want_w * 5 <= size->first * 4 && want_h * 5 <= size->second * 4) {
           max_w = want_w;
           max_h = want_h;
         }

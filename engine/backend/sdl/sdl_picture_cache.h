@@ -79,8 +79,9 @@ class Pictures {
 
   // A picture read ahead is kept this many frames even if not drawn yet.
   static constexpr std::uint64_t kPreloadGrace = 180;
-  // Pictures this many pixels on a side or more are kept at the size they are drawn.
-  static constexpr int kLargePicture = 2048;
+  // Pictures of this many pixels or more (1 MB) are kept at the size they are drawn (and a
+  // quarter) when that is at most four fifths of theirs.
+  static constexpr std::int64_t kShrinkPixels = 512 * 512;
 
   SDL_Renderer* renderer;
   std::size_t budget;
