@@ -11,7 +11,7 @@ void DrawList::add_quad(const std::string& texture, const DrawVertex corners[4],
   if (!cmds.empty()) {
     DrawCmd& last = cmds.back();
     if (last.kind == DrawCmd::Kind::Triangles && last.texture == texture && last.additive == additive &&
-        last.first + last.count == first) {
+        !last.veil && last.first + last.count == first) {
       last.count += 6;
       return;
     }
@@ -22,6 +22,23 @@ void DrawList::add_quad(const std::string& texture, const DrawVertex corners[4],
   cmd.first = first;
   cmd.count = 6;
   cmd.additive = additive;
+  cmds.push_back(std::move(cmd));
+}
+
+void DrawList::add_veil(const Rect& r, std::uint8_t alpha) {
+  const DrawVertex corners[4] = {
+      {r.min_x(), r.min_y(), 0, 1, 0, 0, 0, alpha},
+      {r.max_x(), r.min_y(), 1, 1, 0, 0, 0, alpha},
+      {r.max_x(), r.max_y(), 1, 0, 0, 0, 0, alpha},
+      {r.min_x(), r.max_y(), 0, 0, 0, 0, 0, alpha},
+  };
+  DrawCmd cmd;
+  cmd.kind = DrawCmd::Kind::Triangles;
+  cmd.first = static_cast<std::uint32_t>(vertices.size());
+  cmd.count = 6;
+  cmd.veil = true;
+  static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : kOrder) vertices.push_back(corners[i]);
   cmds.push_back(std::move(cmd));
 }
 

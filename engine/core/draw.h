@@ -47,6 +47,10 @@ struct DrawCmd {
   float line_width = 2.0f;
   std::string text;
   TextStyle style;
+  // A plain black quad over the whole screen that darkens everything drawn before it (a fade
+  // through black). A painter may instead draw what is beneath with its colours darkened by the
+  // quad's alpha and leave the quad out: the same picture without blending the whole screen.
+  bool veil = false;
 };
 
 class DrawList {
@@ -60,6 +64,8 @@ class DrawList {
   }
   // Two triangles from four corners given in the order bottom-left, bottom-right, top-right, top-left.
   void add_quad(const std::string& texture, const DrawVertex corners[4], bool additive = false);
+  // A veil (see DrawCmd::veil) over `r` with the given alpha, in a command of its own.
+  void add_veil(const Rect& r, std::uint8_t alpha);
   void add(DrawCmd cmd) { cmds.push_back(std::move(cmd)); }
   std::size_t quad_count() const;
 };

@@ -56,7 +56,7 @@ void append(DrawList& out, const DrawList& src, float alpha, float sx = 1.0f) {
   }
 }
 
-void black(DrawList& out, Rect r, float alpha) {
+void black(DrawList& out, Rect r, float alpha, bool veil = false) {
   const auto a = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
   if (a == 0) return;
   const DrawVertex v[4] = {
@@ -65,7 +65,11 @@ void black(DrawList& out, Rect r, float alpha) {
       {r.max_x(), r.max_y(), 1, 0, 0, 0, 0, a},
       {r.min_x(), r.max_y(), 0, 0, 0, 0, 0, a},
   };
-  out.add_quad("", v, false);
+  if (veil) {
+    out.add_veil(r, a);
+  } else {
+    out.add_quad("", v, false);
+  }
 }
 
 // Black tiles that close over the outgoing picture in the first half and open over the incoming
@@ -305,7 +309,7 @@ void Stage::draw(DrawList& out) const {
     case Transition::None:
     case Transition::Fade:
       append(out, first_half ? old : in, 1.0f);
-      black(out, screen, first_half ? p * 2.0f : (1.0f - p) * 2.0f);
+      black(out, screen, first_half ? p * 2.0f : (1.0f - p) * 2.0f, true);
       break;
     case Transition::CrossFade:
       append(out, old, 1.0f);

@@ -537,6 +537,72 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
 }
 
+// A fade through black: the veil over the scene may be drawn as the scene's colours darkened
+// instead of a blended black quad. Either way the frame looks the same, whether the scene comes
+// from the kept layer or is painted whole, and with added light beneath (which saturates) the
+// quad is blended as it is.
+TEST_P(Renderer, AVeilDarkensTheSceneAsABlendedBlackQuadWould) {
+  auto scene = [](DrawList& l, bool sparkle) {
+    quad(l, "green.png", 0, 0, 640, 1136);
+    quad(l, "", 0, 0, 640, 600, {255, 255, 0}, 90);
+    quad(l, "half.png", 40, 200, 600, 736, {255, 0, 255}, 120);
+    l.add(cmd(DrawCmd::Kind::MaskBegin));
+    quad(l, "half.png", 300, 300, 300, 100);
+    l.add([] {
+      DrawCmd c = cmd(DrawCmd::Kind::MaskContent);
+      c.alpha_threshold = 0.5f;
+      return c;
+    }());
+    quad(l, "", 250, 250, 400, 200, {255, 0, 0});
+    l.add(cmd(DrawCmd::Kind::MaskEnd));
+    DrawCmd line = cmd(DrawCmd::Kind::Lines);
+    line.first = static_cast<std::uint32_t>(l.vertices.size());
+    line.count = 2;
+    line.line_width = 12;
+    l.vertices.push_back({100, 900, 0, 0, 0, 0, 255, 255});
+    l.vertices.push_back({500, 1000, 0, 0, 0, 0, 255, 255});
+    l.add(line);
+    if (sparkle) quad(l, "", 400, 1000, 100, 100, {250, 250, 250}, 255, true);
+  };
+  auto fade = [&](bool veil, bool sparkle) {
+    std::vector<eng::Image> shots;
+    for (int a : {0, 40, 128, 200, 255}) {
+      DrawList l;
+      scene(l, sparkle);
+      if (veil) {
+        l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(a));
+      } else {
+        quad(l, "", 0, 0, 640, 1136, {0, 0, 0}, static_cast<std::uint8_t>(a));
+      }
+      quad(l, "", 20, 20, 40, 40, {255, 255, 255});  // drawn over the veil (an ad frame)
+      shots.push_back(paint(l));
+    }
+    return shots;
+  };
+  for (bool saving : {true, false}) {
+    sdl_->set_fill_saving(saving);
+    for (bool sparkle : {false, true}) {
+      SCOPED_TRACE(std::string(saving ? "kept layer" : "painted whole") + (sparkle ? ", added light" : ""));
+      const std::size_t uses = sdl_->layer_uses();
+      const std::vector<eng::Image> veiled = fade(true, sparkle);
+      if (saving) {
+        EXPECT_GE(sdl_->layer_uses(), uses + 3) << "the scene beneath comes from the kept layer";
+      }
+      const std::vector<eng::Image> blended = fade(false, sparkle);
+      for (std::size_t k = 0; k < veiled.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const eng::ImageDiff d = eng::compare_images(veiled[k], blended[k], sparkle ? 0 : 2);
+        ASSERT_TRUE(d.same_size);
+        EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
+      }
+      // Green 200 under a veil of alpha 128 is about 100; what is drawn after the veil is not darkened.
+      EXPECT_COLOR(veiled[2], 620, 1100, (Rgb{0, 100, 0}));
+      EXPECT_COLOR(veiled[4], 620, 1100, (Rgb{0, 0, 0}));
+      EXPECT_COLOR(veiled[4], 40, 40, (Rgb{255, 255, 255}));
+    }
+  }
+}
+
 // Without a graphics card OpenGL is drawn on the processor, slower than SDL's software renderer:
 // a window then takes the software one, unless a driver was asked for by name.
 TEST(RendererChoice, SoftwareReplacesOpenGlOnlyWhenItRunsOnTheProcessorAndNoDriverWasNamed) {

@@ -289,14 +289,19 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
       }
     }
   }
+  // A veil over the kept layer darkens its copy (one the layer holds already stays as it is).
+  const bool veiled = find_veil(list, from + kept);
   if (kept > 0) {
     ++stats.uses;
     SDL_SetRenderTarget(renderer, into);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetTextureBlendMode(layer.get(), SDL_BLENDMODE_NONE);
+    if (veiled) SDL_SetTextureColorMod(layer.get(), veil_level, veil_level, veil_level);
     SDL_RenderCopy(renderer, layer.get(), &base_clip, &base_clip);
+    SDL_SetTextureColorMod(layer.get(), 255, 255, 255);
   }
   paint_cmds(list, xf, into, base_clip, from + kept, n);
+  drop_veil();
   prev_list = list;
   prev_keys.swap(keys);
   prev_from = from;

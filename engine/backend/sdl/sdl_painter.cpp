@@ -358,7 +358,7 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
     if (solid) blend = SDL_BLENDMODE_NONE;
   }
   scratch.clear();
-  for (std::size_t i = 0; i < count; ++i) scratch.push_back(convert(xf, list.vertices[cmd.first + i]));
+  for (std::size_t i = 0; i < count; ++i) scratch.push_back(vertex(xf, list.vertices[cmd.first + i]));
   // Not in the software renderer: its scaled copies would pick other pixels of the picture
   // (and it passes over see-through pixels quickly anyway).
   if (saving && !software && count == 6 && pictures.last() && pictures.last()->texture.get() == t &&
@@ -379,7 +379,7 @@ void Painter::label(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
   static const float kV[6] = {1, 1, 0, 1, 0, 0};
   SDL_Vertex six[6];
   for (int i = 0; i < 6; ++i) {
-    six[i] = convert(xf, v[i]);
+    six[i] = vertex(xf, v[i]);
     if (!has_uv) six[i].tex_coord = {kU[i], kV[i]};
   }
   emit(six, 6, t, cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -404,7 +404,7 @@ void Painter::lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {
     const DrawVertex& a = list.vertices[cmd.first + i];
     const DrawVertex& b = list.vertices[cmd.first + i + 1];
     SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y);
-    SDL_Color ca{a.r, a.g, a.b, a.a}, cb{b.r, b.g, b.b, b.a};
+    const SDL_Color ca = vertex(xf, a).color, cb = vertex(xf, b).color;
     float dx = q.x - p.x, dy = q.y - p.y;
     float len = std::sqrt(dx * dx + dy * dy);
     if (len > 0.001f) {
@@ -431,7 +431,43 @@ SDL_Rect Painter::to_pixels(const Rect& r, const Xform& xf) const {
 }
 
 void Painter::paint(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip) {
+  find_veil(list, 0);
   paint_cmds(list, xf, into, base_clip, 0, list.cmds.size());
+  drop_veil();
+}
+
+SDL_Vertex Painter::vertex(const Xform& xf, const DrawVertex& d) const {
+  SDL_Vertex v = convert(xf, d);
+  if (dim != 255) {
+    auto darker = [this](Uint8 c) { return static_cast<Uint8>((c * dim + 127) / 255); };
+    v.color = {darker(v.color.r), darker(v.color.g), darker(v.color.b), v.color.a};
+  }
+  return v;
+}
+
+bool Painter::find_veil(const DrawList& list, std::size_t from) {
+  drop_veil();
+  for (std::size_t at = list.cmds.size(); at-- > from;) {
+    const DrawCmd& c = list.cmds[at];
+    if (!c.veil) continue;
+    // Only what the stage makes: one plain black quad, the same alpha at every corner.
+    if (c.kind != DrawCmd::Kind::Triangles || !c.texture.empty() || c.additive || c.count != 6 ||
+        c.first + 6 > list.vertices.size())
+      return false;
+    const DrawVertex& v0 = list.vertices[c.first];
+    for (std::uint32_t i = 0; i < 6; ++i) {
+      const DrawVertex& v = list.vertices[c.first + i];
+      if (v.r != 0 || v.g != 0 || v.b != 0 || v.a != v0.a) return false;
+    }
+    // Added light is not darkened the same way where it saturates (a sparkle's core would stay
+    // bright under the veil): then the veil is drawn as it is.
+    for (std::size_t i = from; i < at; ++i)
+      if (list.cmds[i].additive) return false;
+    veil_at = at;
+    veil_level = static_cast<Uint8>(255 - v0.a);
+    return true;
+  }
+  return false;
 }
 
 void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
@@ -444,6 +480,8 @@ void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* int
   to = std::min(to, list.cmds.size());
   for (std::size_t at = from; at < to; ++at) {
     const DrawCmd& cmd = list.cmds[at];
+    if (at == veil_at) continue;
+    dim = at < veil_at && veil_at != kNoVeil ? veil_level : 255;
     switch (cmd.kind) {
       case DrawCmd::Kind::Triangles:
         triangles(list, cmd, xf);
@@ -479,6 +517,7 @@ void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* int
     }
   }
   flush();
+  dim = 255;
   while (!masks.empty()) mask_end();  // an unbalanced list still leaves the right target
   clips.clear();
   SDL_RenderSetClipRect(renderer, nullptr);

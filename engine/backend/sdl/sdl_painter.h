@@ -63,6 +63,8 @@ class Painter {
   bool software_renderer() const { return software; }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d);
+  // convert(), darkened under a veil (see find_veil).
+  SDL_Vertex vertex(const Xform& xf, const DrawVertex& d) const;
 
  private:
   struct MaskLevel {
@@ -113,6 +115,17 @@ class Painter {
   std::size_t covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view);
   void paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                   std::size_t from, std::size_t to);
+
+  // ---- a fade through black without blending the screen (sdl_painter.cpp) ----
+  // Finds the veil of `list` (DrawCmd::veil) at or after `from`: the commands before it are then
+  // drawn darkened to veil_level / 255 and the veil itself is left out. False (and no veil) when
+  // there is none.
+  bool find_veil(const DrawList& list, std::size_t from);
+  void drop_veil() { veil_at = kNoVeil; }
+  static constexpr std::size_t kNoVeil = static_cast<std::size_t>(-1);
+  std::size_t veil_at = kNoVeil;
+  Uint8 veil_level = 255;
+  Uint8 dim = 255;  // for the command being painted
 
   // ---- masks and render targets (sdl_masks.cpp) ----
   TexturePtr take_target(int w, int h);
