@@ -111,6 +111,31 @@ TEST_F(PictureCache, TheLongestUnusedGoFirstAndOnlyAsManyAsTheBudgetNeeds) {
   EXPECT_EQ(pictures.bytes_held(), 12u * 1024);
 }
 
+TEST_F(PictureCache, BigPicturesDrawnMuchSmallerAreKeptAtTheSizeTheyAreDrawnAndAQuarter) {
+  files_.add("big.png", 1000, 1000);
+  files_.add("big_nearly_full.png", 1000, 1000);
+  files_.add("small.png", 400, 400);
+  Pictures pictures(renderer_.get());
+  pictures.set_files(&files_);
+  // One design unit a pixel.
+  pictures.preload({{"big.png", {600, 600}}, {"big_nearly_full.png", {700, 700}}, {"small.png", {200, 200}}},
+                   eng::sdl::Xform{});
+  struct Row {
+    const char* name;
+    std::size_t bytes;
+  };
+  const Row rows[] = {
+      {"big.png", 750u * 750 * 4},                // 600 and a quarter
+      {"big_nearly_full.png", 1000u * 1000 * 4},  // 875 would be more than four fifths
+      {"small.png", 400u * 400 * 4},              // under a megabyte: as it is
+  };
+  for (const Row& r : rows) {
+    const std::size_t before = pictures.bytes_held();
+    ASSERT_NE(pictures.texture(r.name), nullptr) << r.name;
+    EXPECT_EQ(pictures.bytes_held() - before, r.bytes) << r.name;
+  }
+}
+
 // ---- pictures stored with fewer pixels than they are laid out at -----------------------------
 
 namespace fs = std::filesystem;
