@@ -120,13 +120,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
   return d;
 }
 
-namespace {
-std::size_t surface_bytes(const DecodedPicture& d) {
-  return d.surface ? static_cast<std::size_t>(d.surface->pitch) * static_cast<std::size_t>(d.surface->h) : 0;
-}
-}  // namespace
-
-PictureReader::PictureReader(int threads, std::size_t waiting_budget) : waiting_budget_(waiting_budget) {
+PictureReader::PictureReader(int threads) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -173,24 +167,10 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     return decode_picture(job.bytes, job.max_w, job.max_h);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
+  DecodedPicture d = std::move(ready_[name]);
+  ready_.erase(name);
   ready_order_.erase(std::remove(ready_order_.begin(), ready_order_.end(), name), ready_order_.end());
-  DecodedPicture d = take_locked(name);
-  lock.unlock();
-  wake_.notify_all();
   return d;
-}
-
-DecodedPicture PictureReader::take_locked(const std::string& name) {
-  auto it = ready_.find(name);
-  DecodedPicture d = std::move(it->second);
-  ready_.erase(it);
-  ready_bytes_ -= std::min(ready_bytes_, surface_bytes(d));
-  return d;
-}
-
-std::size_t PictureReader::waiting_bytes() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return ready_bytes_;
 }
 
 std::size_t PictureReader::next_ready_bytes() {
@@ -201,13 +181,12 @@ std::size_t PictureReader::next_ready_bytes() {
 }
 
 std::optional<std::pair<std::string, DecodedPicture>> PictureReader::take_ready() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   if (ready_order_.empty()) return std::nullopt;
   std::string name = ready_order_.front();
   ready_order_.pop_front();
-  DecodedPicture d = take_locked(name);
-  lock.unlock();
-  wake_.notify_all();
+  DecodedPicture d = std::move(ready_[name]);
+  ready_.erase(name);
   return std::make_pair(std::move(name), std::move(d));
 }
 
@@ -222,8 +201,7 @@ void PictureReader::work() {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      // Past the budget of pictures waiting to be taken, the next waits until some are.
-      wake_.wait(lock, [&] { return stop_ || (!jobs_.empty() && ready_bytes_ < waiting_budget_); });
+      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
       if (stop_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
@@ -232,7 +210,6 @@ void PictureReader::work() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);
-      ready_bytes_ += surface_bytes(d);
       ready_[job.name] = std::move(d);
       ready_order_.push_back(job.name);
     }

@@ -32,11 +32,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h);
 
 class PictureReader {
  public:
-  // Read pictures waiting to be taken, in bytes: past this, the threads wait before reading more
-  // (so a scene's pictures are not all held twice, read and as textures, at once).
-  static constexpr std::size_t kWaitingBudget = 16u << 20;
-
-  explicit PictureReader(int threads = 2, std::size_t waiting_budget = kWaitingBudget);
+  explicit PictureReader(int threads = 2);
   ~PictureReader();
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
@@ -52,14 +48,10 @@ class PictureReader {
   // Bytes of the picture take_ready() would give next (1 for one that could not be read), 0 if
   // none is ready.
   std::size_t next_ready_bytes();
-  // Bytes of the pictures read and not taken yet.
-  std::size_t waiting_bytes();
   // A picture read already, if any (in the order they were added).
   std::optional<std::pair<std::string, DecodedPicture>> take_ready();
 
  private:
-  // Takes a picture out of ready_ (the lock held).
-  DecodedPicture take_locked(const std::string& name);
   struct Job {
     std::string name, bytes;
     int max_w, max_h;
@@ -71,8 +63,6 @@ class PictureReader {
   std::unordered_set<std::string> busy_;  // queued or being read
   std::unordered_map<std::string, DecodedPicture> ready_;
   std::deque<std::string> ready_order_;
-  std::size_t waiting_budget_;
-  std::size_t ready_bytes_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
