@@ -538,9 +538,9 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
 }
 
 // A fade through black: the veil over the scene may be drawn as the scene's colours darkened
-// instead of a blended black quad. Either way the frame looks the same, whether the scene comes
-// from the kept layer or is painted whole, and with added light beneath (which saturates) the
-// quad is blended as it is.
+// instead of a blended black quad (through OpenGL). Either way the frame looks the same, whether
+// the scene comes from the kept layer or is painted whole, and with added light beneath (which
+// saturates) the quad is blended as it is.
 TEST_P(Renderer, AVeilDarkensTheSceneAsABlendedBlackQuadWould) {
   auto scene = [](DrawList& l, bool sparkle) {
     quad(l, "green.png", 0, 0, 640, 1136);

@@ -278,9 +278,10 @@ void SdlBackend::present(const DrawList& list) {
   SDL_RenderPresent(im.renderer.get());
   im.text->end_frame();
   im.pictures->end_frame();
-  // Pictures read ahead for a coming scene become textures in what this frame leaves of 12 ms
-  // (a 60 Hz frame with room to spare), at least 2 ms' worth and at most 8.
-  im.pictures->upload_ready(std::clamp(12.0 - painted_ms, 2.0, 8.0));
+  // Pictures read ahead for a coming scene become textures in what this frame leaves of 14 ms
+  // (a 60 Hz frame with a little to spare), at least 3 ms' worth and at most 10: a scene of many
+  // big pictures needs most of a fade's first half for them.
+  im.pictures->upload_ready(std::clamp(14.0 - painted_ms, 3.0, 10.0));
   im.last = list;
   im.presented = true;
 }

@@ -447,6 +447,9 @@ SDL_Vertex Painter::vertex(const Xform& xf, const DrawVertex& d) const {
 
 bool Painter::find_veil(const DrawList& list, std::size_t from) {
   drop_veil();
+  // SDL's software renderer darkens a picture pixel by pixel on a slow path (slower than one
+  // blended black quad over a plain copy, when the pictures are scaled); a GPU does it for nothing.
+  if (software) return false;
   for (std::size_t at = list.cmds.size(); at-- > from;) {
     const DrawCmd& c = list.cmds[at];
     if (!c.veil) continue;

@@ -119,7 +119,7 @@ class Painter {
   // ---- a fade through black without blending the screen (sdl_painter.cpp) ----
   // Finds the veil of `list` (DrawCmd::veil) at or after `from`: the commands before it are then
   // drawn darkened to veil_level / 255 and the veil itself is left out. False (and no veil) when
-  // there is none.
+  // there is none, or on the software renderer (there the veil is blended).
   bool find_veil(const DrawList& list, std::size_t from);
   void drop_veil() { veil_at = kNoVeil; }
   static constexpr std::size_t kNoVeil = static_cast<std::size_t>(-1);
