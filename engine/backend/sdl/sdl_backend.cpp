@@ -387,6 +387,9 @@ void SdlBackend::prepare_raw(const DrawList& list) {
   im.raw_vertices.clear();
   im.raw_runs.clear();
   sdl::Xform xf = im.screen.frame_xform();
+  const bool cut = im.painter->software_renderer();
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(im.renderer.get(), &out_w, &out_h);
   for (const DrawCmd& cmd : list.cmds) {
     if (cmd.kind != DrawCmd::Kind::Triangles && cmd.kind != DrawCmd::Kind::Text) continue;
     SDL_Texture* t = cmd.kind == DrawCmd::Kind::Text
@@ -400,9 +403,20 @@ void SdlBackend::prepare_raw(const DrawList& list) {
     if (count == 0) continue;
     if (im.raw_runs.empty() || im.raw_runs.back().texture != t || im.raw_runs.back().blend != blend)
       im.raw_runs.push_back({t, blend, static_cast<int>(im.raw_vertices.size()), 0});
-    for (std::size_t i = 0; i < count; ++i)
-      im.raw_vertices.push_back(sdl::Painter::convert(xf, list.vertices[cmd.first + i]));
-    im.raw_runs.back().count += static_cast<int>(count);
+    const std::size_t before = im.raw_vertices.size();
+    for (std::size_t i = 0; i < count; i += 3) {
+      const DrawVertex* d = &list.vertices[cmd.first + i];
+      const SDL_Vertex a = sdl::Painter::convert(xf, d[0]), b = sdl::Painter::convert(xf, d[1]),
+                       c = sdl::Painter::convert(xf, d[2]);
+      if (cut) {
+        // The software renderer cannot fill tall triangles safely: the same cut the game's
+        // painting uses.
+        sdl::Painter::software_pieces(a, b, c, out_w, out_h, im.raw_vertices);
+      } else {
+        im.raw_vertices.insert(im.raw_vertices.end(), {a, b, c});
+      }
+    }
+    im.raw_runs.back().count += static_cast<int>(im.raw_vertices.size() - before);
   }
 }
 

@@ -114,34 +114,45 @@ SDL_Vertex Painter::midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
                     {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
 }
 
-void Painter::emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
-  if (software) {
-    const float min_x = std::min({a.position.x, b.position.x, c.position.x});
-    const float max_x = std::max({a.position.x, b.position.x, c.position.x});
-    const float min_y = std::min({a.position.y, b.position.y, c.position.y});
-    const float max_y = std::max({a.position.y, b.position.y, c.position.y});
-    if (!(max_x >= 0 && max_y >= 0 && min_x <= target_w && min_y <= target_h)) return;  // all outside
-    if ((max_x - min_x > kSoftwarePiece || max_y - min_y > kSoftwarePiece) && depth < 24) {
-      auto d2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
-        const float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
-        return dx * dx + dy * dy;
-      };
-      const float ab = d2(a, b), bc = d2(b, c), ca = d2(c, a);
-      if (ab >= bc && ab >= ca) {
-        const SDL_Vertex m = midpoint(a, b);
-        emit_triangle(a, m, c, depth + 1);
-        emit_triangle(m, b, c, depth + 1);
-      } else if (bc >= ca) {
-        const SDL_Vertex m = midpoint(b, c);
-        emit_triangle(a, b, m, depth + 1);
-        emit_triangle(a, m, c, depth + 1);
-      } else {
-        const SDL_Vertex m = midpoint(c, a);
-        emit_triangle(a, b, m, depth + 1);
-        emit_triangle(m, b, c, depth + 1);
-      }
-      return;
+void Painter::software_pieces(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int w, int h,
+                              std::vector<SDL_Vertex>& out, int depth) {
+  const float min_x = std::min({a.position.x, b.position.x, c.position.x});
+  const float max_x = std::max({a.position.x, b.position.x, c.position.x});
+  const float min_y = std::min({a.position.y, b.position.y, c.position.y});
+  const float max_y = std::max({a.position.y, b.position.y, c.position.y});
+  if (!(max_x >= 0 && max_y >= 0 && min_x <= w && min_y <= h)) return;  // all outside
+  if ((max_x - min_x > kSoftwarePiece || max_y - min_y > kSoftwarePiece) && depth < 24) {
+    auto d2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+      const float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+      return dx * dx + dy * dy;
+    };
+    const float ab = d2(a, b), bc = d2(b, c), ca = d2(c, a);
+    if (ab >= bc && ab >= ca) {
+      const SDL_Vertex m = midpoint(a, b);
+      software_pieces(a, m, c, w, h, out, depth + 1);
+      software_pieces(m, b, c, w, h, out, depth + 1);
+    } else if (bc >= ca) {
+      const SDL_Vertex m = midpoint(b, c);
+      software_pieces(a, b, m, w, h, out, depth + 1);
+      software_pieces(a, m, c, w, h, out, depth + 1);
+    } else {
+      const SDL_Vertex m = midpoint(c, a);
+      software_pieces(a, b, m, w, h, out, depth + 1);
+      software_pieces(m, b, c, w, h, out, depth + 1);
     }
+    return;
+  }
+  out.push_back(a);
+  out.push_back(b);
+  out.push_back(c);
+}
+
+void Painter::emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+  if (software) {
+    pieces.clear();
+    software_pieces(a, b, c, target_w, target_h, pieces);
+    for (const SDL_Vertex& v : pieces) push(v);
+    return;
   }
   push(a);
   push(b);

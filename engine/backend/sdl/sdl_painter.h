@@ -63,6 +63,10 @@ class Painter {
   bool software_renderer() const { return software; }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d);
+  // For SDL's software renderer (see kSoftwarePiece): the triangle cut into pieces it fills
+  // safely, appended to `out`; pieces wholly outside a w x h target are left out.
+  static void software_pieces(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int w, int h,
+                              std::vector<SDL_Vertex>& out, int depth = 0);
   // convert(), darkened under a veil (see find_veil).
   SDL_Vertex vertex(const Xform& xf, const DrawVertex& d) const;
 
@@ -83,7 +87,7 @@ class Painter {
   void note_bounds(float x, float y);
   void push(const SDL_Vertex& v);
   static SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b);
-  void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth = 0);
+  void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
   static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
   void trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible);
@@ -140,6 +144,7 @@ class Painter {
   // degrees is enough). There every triangle is cut into pieces no wider or taller than this,
   // and rectangles take its copy path instead (which is also far faster).
   static constexpr float kSoftwarePiece = 192.0f;
+  std::vector<SDL_Vertex> pieces;  // emit_triangle's cut triangle
 
   SDL_Renderer* renderer;
   Pictures& pictures;
