@@ -219,4 +219,62 @@ TEST(PicturesStoredSmaller, AreLaidOutAndDrawnAtTheSizeTheirChunkGivesAndABroken
   fs::remove_all(dir, ec2);
 }
 
+// A big picture kept at the size its scene first drew it, then drawn bigger (a zoom): it is read
+// again whole, and the screen shows it sharp, as if it had never been kept smaller.
+TEST(PicturesKeptSmaller, AreReadAgainWholeWhenDrawnBigger) {
+  const fs::path dir = fs::temp_directory_path() / ("tb_kept_smaller_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // 1000 x 1000 pixels of one-pixel stripes: shrunk, they blur to one grey.
+  {
+    eng::Image img{1000, 1000, {}};
+    for (int y = 0; y < 1000; ++y)
+      for (int x = 0; x < 1000; ++x) {
+        const std::uint8_t v = x % 2 ? 255 : 0;
+        img.rgba.insert(img.rgba.end(), {v, v, v, 255});
+      }
+    ASSERT_TRUE(eng::save_png(img, (dir / "stripes.png").string()));
+  }
+  eng::SdlBackendConfig bc;
+  bc.headless = true;  // the software renderer, 640 x 1136 pixels: one a design unit
+  bc.audio = std::make_unique<eng::SilentAudio>();
+  std::string why;
+  auto backend = eng::SdlBackend::make(std::move(bc), &why);
+  ASSERT_TRUE(backend) << why;
+  eng::SdlBackend* sdl = backend.get();
+  eng::EngineConfig ec;
+  ec.resource_paths = {dir.string()};
+  eng::Engine engine(std::move(backend), ec);
+
+  auto sprite = eng::Sprite::make("stripes.png");
+  sprite->set_position(320, 568);
+  sprite->set_scale(0.4f);  // 400 units: kept at 500 x 500
+  eng::DrawList small;
+  sprite->draw_tree(small, eng::Affine::identity());
+  sdl->preload(eng::Engine::pictures_of(*sprite));
+  for (int i = 0; i < 600 && sdl->picture_bytes() == 0; ++i) {
+    sdl->present(small);
+    if (sdl->picture_bytes() == 0) usleep(5000);
+  }
+  EXPECT_EQ(sdl->picture_bytes(), 500u * 500 * 4);
+
+  sprite->set_scale(1.0f);  // now 1000 units: every stripe a pixel of the screen
+  eng::DrawList big;
+  sprite->draw_tree(big, eng::Affine::identity());
+  for (int i = 0; i < 600 && sdl->picture_bytes() != 1000u * 1000 * 4; ++i) {
+    sdl->present(big);
+    usleep(5000);
+  }
+  EXPECT_EQ(sdl->picture_bytes(), 1000u * 1000 * 4);
+  sdl->present(big);
+  const std::string shot = (dir / "shot.png").string();
+  ASSERT_TRUE(sdl->screenshot(shot));
+  auto img = eng::load_png(shot);
+  ASSERT_TRUE(img);
+  // Neighbouring screen pixels in the middle are black and white, not two greys.
+  const std::uint8_t a = img->at(320, 568)[0], b = img->at(321, 568)[0];
+  EXPECT_GE(std::abs(int(a) - int(b)), 200) << int(a) << " " << int(b);
+  std::error_code ec2;
+  fs::remove_all(dir, ec2);
+}
+
 }  // namespace

@@ -159,6 +159,19 @@ void Painter::emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_
   push(c);
 }
 
+// Whether a quad shows its picture with more screen pixels than the texture has along an edge.
+bool Painter::magnified(const SDL_Vertex* v, SDL_Texture* t) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  auto edge = [&](const SDL_Vertex& a, const SDL_Vertex& b) {
+    const float screen = std::hypot(b.position.x - a.position.x, b.position.y - a.position.y);
+    const float texels = std::hypot((b.tex_coord.x - a.tex_coord.x) * static_cast<float>(tw),
+                                    (b.tex_coord.y - a.tex_coord.y) * static_cast<float>(th));
+    return screen > texels * 1.05f + 1.0f;
+  };
+  return edge(v[0], v[1]) || edge(v[1], v[2]);
+}
+
 bool Painter::same_vertex(const SDL_Vertex& a, const SDL_Vertex& b) {
   return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
          a.tex_coord.y == b.tex_coord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
@@ -370,6 +383,9 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   }
   scratch.clear();
   for (std::size_t i = 0; i < count; ++i) scratch.push_back(vertex(xf, list.vertices[cmd.first + i]));
+  if (count == 6 && t && pictures.last() && pictures.last()->shrunk && pictures.last()->texture.get() == t &&
+      magnified(scratch.data(), t))
+    pictures.grow(cmd.texture);
   // Not in the software renderer: its scaled copies would pick other pixels of the picture
   // (and it passes over see-through pixels quickly anyway).
   if (saving && !software && count == 6 && pictures.last() && pictures.last()->texture.get() == t &&

@@ -89,6 +89,7 @@ class Painter {
   static SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b);
   void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
   static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
+  static bool magnified(const SDL_Vertex* v, SDL_Texture* t);
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
   void trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible);
   // Pictures this many pixels on a side or more have their see-through margins trimmed.

@@ -79,6 +79,7 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
                                                                                    std::uint64_t keep_until) {
   Picture p;
   if (d.surface) {
+    p.shrunk = d.shrunk;
     p.opaque = d.opaque;
     p.visible = d.visible;
     p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
@@ -94,6 +95,13 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
   }
   p.last_used = keep_until;
   p.scene = scene;
+  if (auto old = pictures.find(name); old != pictures.end()) {
+    // Taking the place of the same picture kept smaller (grow()).
+    picture_bytes -= old->second.bytes;
+    p.last_used = std::max(p.last_used, old->second.last_used);
+    p.scene = old->second.scene;
+    if (last_picture == &old->second) last_picture = nullptr;
+  }
   return pictures.insert_or_assign(name, std::move(p)).first;
 }
 
@@ -130,6 +138,18 @@ void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
   }
 }
 
+void Pictures::grow(const std::string& name) {
+  auto it = pictures.find(name);
+  if (it == pictures.end() || !it->second.shrunk || !files) return;
+  it->second.shrunk = false;  // asked once
+  auto bytes = files->read(name);
+  if (!bytes) return;
+  if (!reader) reader = std::make_unique<PictureReader>(2);
+  if (reader->has(name)) return;
+  growing.insert(name);
+  reader->add(name, std::move(*bytes), 0, 0);
+}
+
 void Pictures::upload_ready(double budget_ms) {
   if (!reader) return;
   const Uint64 start = SDL_GetPerformanceCounter();
@@ -144,7 +164,7 @@ void Pictures::upload_ready(double budget_ms) {
     if (any && elapsed() + static_cast<double>(bytes) * upload_ms_per_byte > budget_ms) break;
     auto ready = reader->take_ready();
     if (!ready) break;
-    if (pictures.count(ready->first)) continue;
+    if (pictures.count(ready->first) && !growing.erase(ready->first)) continue;
     SdlFrameTally& tally = sdl::tally();
     TallyTimer timer(tally.uploaded_ms, &ready->first);
     ++tally.uploaded;
@@ -179,6 +199,7 @@ void Pictures::end_frame() {
 
 void Pictures::drop_textures() {
   pictures.clear();
+  growing.clear();
   picture_bytes = 0;
   last_picture = nullptr;
   placeholder.reset();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/backend/backend.h"
@@ -33,6 +34,7 @@ class Pictures {
     std::size_t bytes = 0;
     std::uint64_t last_used = 0;
     std::uint64_t scene = 0;  // the last preload() that named it (or the one in force when loaded)
+    bool shrunk = false;      // kept at the size a scene first drew it, smaller than the file
   };
 
   // Bytes of pictures kept; past it, pictures of scenes gone (not drawn for a second and not
@@ -57,6 +59,9 @@ class Pictures {
   // screen shows it through `xf` (with a margin for a little growing), unless it is shown
   // nowhere yet.
   void preload(const std::vector<PictureUse>& uses, const Xform& xf);
+  // A picture kept at the size its scene first drew it is drawn bigger now (a zoom, a growing
+  // popup): it is read again whole, and shown as it is until then.
+  void grow(const std::string& name);
   // Pictures read ahead become textures here, `budget_ms` milliseconds' worth.
   void upload_ready(double budget_ms);
   // Call once a frame: past the budget, the pictures of scenes gone are let go.
@@ -76,6 +81,8 @@ class Pictures {
  private:
   std::unordered_map<std::string, Picture>::iterator add_picture(const std::string& name, DecodedPicture d,
                                                                  std::uint64_t keep_until);
+
+  std::unordered_set<std::string> growing;  // read again whole (see grow)
 
   // A picture read ahead is kept this many frames even if not drawn yet.
   static constexpr std::uint64_t kPreloadGrace = 180;

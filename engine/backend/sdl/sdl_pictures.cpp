@@ -114,6 +114,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
       if (SurfacePtr last = stretch(s.get(), w, h)) s = std::move(last);
     }
   }
+  d.shrunk = smaller;
   d.opaque = scan_alpha(s.get(), d.visible) || !had_alpha;
   if (!had_alpha) d.visible = {0, 0, s->w, s->h};
   d.surface = std::move(s);

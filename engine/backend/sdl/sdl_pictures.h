@@ -23,6 +23,7 @@ struct DecodedPicture {
   // The pixels that are not fully transparent, and one more all round (clipped to the picture);
   // empty when all of it is.
   SDL_Rect visible{0, 0, 0, 0};
+  bool shrunk = false;  // kept at fewer pixels than the file has
   std::string error;
 };
 
