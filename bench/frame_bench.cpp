@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;
   eng::Size device{640, 1136};
   bool gl = false, check_fill = false;
+  bool hold = true;  // frames held while a scene that comes at once reads its pictures
   double paint_minutes = 10.0;
   bool timeline = false;
   double pace_seconds = 1.0;
@@ -291,6 +292,8 @@ int main(int argc, char** argv) {
       check_fill = true;
     } else if (a == "--gl") {
       gl = true;
+    } else if (a == "--no-hold") {
+      hold = false;
     } else if (a == "--timeline") {
       timeline = true;
     } else if (a == "--pace-seconds" && i + 1 < argc) {
@@ -303,9 +306,10 @@ int main(int argc, char** argv) {
       int w = 0, h = 0;
       if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 15 && h > 15) device = {float(w), float(h)};
     } else {
-      std::fprintf(stderr,
-                   "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
-                   "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings] [--check-fill]\n");
+      std::fprintf(
+          stderr,
+          "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
+          "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings] [--check-fill] [--no-hold]\n");
       return 2;
     }
   }
@@ -333,6 +337,7 @@ int main(int argc, char** argv) {
   eng::EngineConfig ec;
   ec.window_pixels = sdl->device_pixels();
   ec.resource_paths = desktop::asset_dirs();
+  ec.hold_frames_for_pictures = hold ? 30 : 0;  // as a desktop window has it
   auto engine = std::make_unique<eng::Engine>(std::move(backend), ec);
   BuiltinHost host(BuiltinHost::Options{});
   host::install(&host);
@@ -460,6 +465,56 @@ int main(int argc, char** argv) {
     rows.push_back(row);
   }
 
+  // ---- level starts: the loading screen hands over to a level's first scene at once ----
+  double worst_start = 0;
+  int worst_start_over = 0;
+  std::string worst_start_at;
+  if (only.empty() && Has_Scene("Loading_Screen")) {
+    std::printf(
+        "\nlevel starts: the loading screen's 5 s, then its level's first scene with no transition; the\n"
+        "frames from the hand-over on (a second), in ms; held = frames the loading screen stayed up\n"
+        "while the scene's pictures were read\n");
+    std::printf("%-6s %-22s %8s %8s %6s %6s\n", "level", "first scene", "worst", "median", ">16.7", "held");
+    for (int level = 1; level <= kLevel_Count; ++level) {
+      Reset_Globals();
+      First_Time_Enter = true;
+      Selected_Level = level;
+      const std::string first = Level_First_Scene(level, Minigame_Level);
+      if (first.empty()) continue;
+      engine->stage().replace(Make_Scene("Loading_Screen"), eng::Transition::Fade, 0.5f);
+      std::vector<double> after;
+      int held = 0;
+      eng::Scene* loading = nullptr;
+      for (int s = 0; s < 30 + 300 + 60 + 60; ++s) {
+        const auto t0 = Clock::now();
+        engine->frame(eng::kStepSeconds);
+        engine->render();
+        sdl->finish();
+        const double ms = ms_since(t0);
+        if (s == 40) loading = engine->stage().top();
+        if (loading && engine->stage().top() != loading) {
+          after.push_back(ms);
+          if (sdl->pictures_pending()) ++held;
+        }
+        // The hand-over and the frames around it as a display paces them (the read-ahead
+        // threads have the time between frames).
+        if (s >= 300 && pace_seconds > 0)
+          std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+        if (after.size() >= 60) break;
+      }
+      const Stats st = stats(after);
+      const int over =
+          static_cast<int>(std::count_if(after.begin(), after.end(), [](double v) { return v > 16.7; }));
+      std::printf("%-6d %-22s %8.2f %8.2f %6d %6d\n", level, first.c_str(), st.worst, st.median, over, held);
+      std::fflush(stdout);
+      if (st.worst > worst_start) {
+        worst_start = st.worst;
+        worst_start_at = std::to_string(level) + " " + first;
+      }
+      worst_start_over = std::max(worst_start_over, over);
+    }
+  }
+
   PaintResult paint;
   if (paint_minutes > 0 && Has_Scene("PaintView")) {
     std::printf("\npainting: 1 minute, then %.0f minutes measured (brush, finger 12 units a step)...\n",
@@ -526,6 +581,9 @@ int main(int argc, char** argv) {
     line(num("painting: heap growth over 10 min after the first (MB, %.0f min run)", paint.minutes),
          num("%.2f", per10), "<= 1.0", per10 <= 1.0);
   }
+  if (!worst_start_at.empty())
+    line("level start, worst frame from the hand-over on (ms): " + worst_start_at, num("%.2f", worst_start),
+         "<= 16.7", worst_start <= 16.7);
   line("peak resident, all scenes in one process (MB)", num("%.0f", peak_full), "<= 150", peak_full <= 150);
   std::fflush(stdout);
 

@@ -347,6 +347,9 @@ eng::EngineConfig engine_config(const Options& o, std::uint32_t seed, eng::Size 
   eng::EngineConfig ec;
   ec.seed = seed;
   ec.window_pixels = device;
+  // In a window, a level's first scene (which comes at once, after the loading screen) shows
+  // when its pictures are read rather than stalling on them; headless runs show every step.
+  if (!o.headless) ec.hold_frames_for_pictures = 30;
   ec.settings_dir = o.settings_dir.value_or(o.headless ? std::string() : eng::Settings::default_dir());
   ec.resource_paths = asset_dirs();
   if (ec.resource_paths.empty())

@@ -79,6 +79,8 @@ class Backend {
   // Pictures (names as the game uses them) a scene is about to show, most needed first: a
   // backend may read them ahead, off the main thread, and keep them at the size they are drawn.
   virtual void preload(const std::vector<PictureUse>& pictures) { (void)pictures; }
+  // Whether pictures handed to preload are still being read (drawing them now would wait).
+  virtual bool pictures_pending() { return false; }
   // The decoded pixels of a picture file's bytes (read through the file source by the caller);
   // nullopt if they cannot be decoded or this backend does not decode pictures. Safe to call
   // from any thread.

@@ -38,9 +38,12 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
   actions_ = std::make_unique<ActionRunner>();
   stage_ = std::make_unique<Stage>();
   // A scene's pictures are read while the transition that brings it runs, not on first sight.
+  hold_frames_ = std::max(0, config.hold_frames_for_pictures);
   stage_->add_observer([this](SceneOp op, Scene* s) {
-    if (s && (op == SceneOp::Run || op == SceneOp::Replace || op == SceneOp::Push))
+    if (s && (op == SceneOp::Run || op == SceneOp::Replace || op == SceneOp::Push)) {
       backend_->preload(pictures_of(*s));
+      if (op != SceneOp::Run && stage_->transition_seconds() <= 0.0f) hold_left_ = hold_frames_;
+    }
   });
 }
 
@@ -189,7 +192,18 @@ void Engine::render() {
   draw_list_.clear();
   stage_->draw(draw_list_);
   if (overlay_) overlay_(draw_list_, *backend_);
+  if (hold_frames_ == 0) {
+    backend_->present(draw_list_);
+    return;
+  }
+  if (hold_left_ > 0 && !shown_list_.cmds.empty() && backend_->pictures_pending()) {
+    --hold_left_;
+    backend_->present(shown_list_);  // still reading the new scene's pictures
+    return;
+  }
+  hold_left_ = 0;
   backend_->present(draw_list_);
+  shown_list_ = draw_list_;
 }
 
 std::size_t Engine::live_nodes() { return detail::g_live_nodes; }

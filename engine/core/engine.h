@@ -51,6 +51,10 @@ struct EngineConfig {
   std::shared_ptr<const FileSource> files;        // where the game's files are read from
   std::uint32_t seed = 1;
   Size window_pixels = kDesignSize;  // the screen size used for fitting
+  // A scene that replaces another at once (no transition to read its pictures in) would stall
+  // its first frame on them: the frame before it stays on screen instead, up to this many
+  // frames, until they are read. 0 = off: each frame shows what its step has (tests, headless).
+  int hold_frames_for_pictures = 0;
 };
 
 class Engine {
@@ -139,6 +143,9 @@ class Engine {
   Random random_;
   UrlOpener url_;
   DrawList draw_list_;
+  DrawList shown_list_;  // the frame on screen, while frames may be held
+  int hold_frames_ = 0;  // EngineConfig::hold_frames_for_pictures
+  int hold_left_ = 0;
   std::vector<std::unique_ptr<Node>> graveyard_;
   std::function<bool()> before_step_;
   Overlay overlay_;

@@ -277,6 +277,8 @@ std::size_t Stage::depth() const { return impl_->stack.size(); }
 const std::vector<Scene*>& Stage::stack() const { return impl_->raw; }
 bool Stage::in_transition() const { return impl_->running.has_value(); }
 
+float Stage::transition_seconds() const { return impl_->running ? impl_->running->duration : 0.0f; }
+
 void Stage::advance_transition(float dt) {
   Impl& m = *impl_;
   if (!m.running) return;

@@ -64,6 +64,8 @@ class Stage {
   std::size_t depth() const;
   const std::vector<Scene*>& stack() const;
   bool in_transition() const;
+  // How long the running transition lasts in all (0 when none runs, or one of no length).
+  float transition_seconds() const;
 
   // While a timer, update or call-back of some scene runs, that scene is "acting". Scene changes
   // asked for by a scene that is no longer the top one (the outgoing scene of a transition, or a

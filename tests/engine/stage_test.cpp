@@ -300,3 +300,101 @@ TEST(StageTransitions, EveryKindDrawsAndEndsOnTheIncomingScene) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+// A backend whose read-ahead is still busy for the next `pending` frames it paints.
+class SlowReader : public HeadlessBackend {
+ public:
+  int pending = 0;
+  bool pictures_pending() override { return pending > 0; }
+  void present(const DrawList& list) override {
+    HeadlessBackend::present(list);
+    if (pending > 0) --pending;
+  }
+};
+
+// Which scene a painted frame shows: the old one has one missing picture (its placeholder is
+// four quads), the new one two.
+std::string shown(const DrawList& list) {
+  return list.quad_count() == 4 ? "From_BG.png" : list.quad_count() == 8 ? "To_BG.png" : "";
+}
+
+// A scene that comes at once (a level's first scene after the loading screen) is shown once its
+// pictures are read, the frame before it staying up meanwhile, for a bounded number of frames;
+// a scene brought in by a transition, or an engine that holds nothing, shows every step as is.
+TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonger) {
+  struct Case {
+    const char* what;
+    int hold;
+    float fade;
+    int pending;
+    int old_frames;  // frames still showing the old scene after the change
+  };
+  const Case cases[] = {
+      {"read in three frames", 30, 0.0f, 3, 3},
+      {"read slower than the hold", 5, 0.0f, 100, 5},
+      {"read already", 30, 0.0f, 0, 0},
+      {"holding off", 0, 0.0f, 3, 0},
+  };
+  set_log_to_stderr(false);  // the placeholders are meant
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owned = std::make_unique<SlowReader>();
+    SlowReader* backend = owned.get();
+    EngineConfig config = test::test_config();
+    config.hold_frames_for_pictures = c.hold;
+    Engine engine(std::move(owned), config);
+    auto from = std::make_unique<Scene>("From");
+    from->add(Layer::make())->add(Sprite::make("From_BG.png"));
+    engine.stage().run_first(std::move(from));
+    engine.step();
+    engine.render();
+    auto to = std::make_unique<Scene>("To");
+    Layer* layer = to->add(Layer::make());
+    layer->add(Sprite::make("To_BG.png"));
+    layer->add(Sprite::make("To_Chair.png"));
+    engine.stage().replace(std::move(to), Transition::Fade, c.fade);
+    backend->pending = c.pending;
+    int old_frames = 0;
+    for (int i = 0; i < 40; ++i) {
+      engine.step();
+      engine.render();
+      if (shown(backend->last_frame()) == "From_BG.png") ++old_frames;
+    }
+    EXPECT_EQ(old_frames, c.old_frames);
+    EXPECT_EQ(shown(backend->last_frame()), "To_BG.png") << backend->last_frame().quad_count();
+    // The steps ran all along: the new scene is the one on the stage.
+    EXPECT_EQ(engine.stage().top()->class_name(), "To");
+  }
+  // A fade reads the pictures while it runs: nothing is held, the fade is seen.
+  {
+    auto owned = std::make_unique<SlowReader>();
+    SlowReader* backend = owned.get();
+    EngineConfig config = test::test_config();
+    config.hold_frames_for_pictures = 30;
+    Engine engine(std::move(owned), config);
+    auto from = std::make_unique<Scene>("From");
+    from->add(Layer::make())->add(Sprite::make("From_BG.png"));
+    engine.stage().run_first(std::move(from));
+    engine.render();
+    auto to = std::make_unique<Scene>("To");
+    Layer* layer = to->add(Layer::make());
+    layer->add(Sprite::make("To_BG.png"));
+    layer->add(Sprite::make("To_Chair.png"));
+    engine.stage().replace(std::move(to), Transition::Fade, 0.5f);
+    backend->pending = 100;
+    bool saw_new = false;
+    for (int i = 0; i < 30; ++i) {
+      engine.step();
+      engine.render();
+      saw_new = saw_new || shown(backend->last_frame()) == "To_BG.png";
+    }
+    EXPECT_TRUE(saw_new);
+  }
+  set_log_to_stderr(true);
+}
+
+}  // namespace
+}  // namespace eng

@@ -297,6 +297,8 @@ void SdlBackend::draw_into_canvas(int canvas, const DrawList& list) {
 
 void SdlBackend::destroy_canvas(int canvas) { impl_->canvases->destroy(canvas); }
 
+bool SdlBackend::pictures_pending() { return impl_->pictures->pending(); }
+
 void SdlBackend::preload(const std::vector<PictureUse>& pictures) {
   impl_->pictures->preload(pictures, impl_->screen.frame_xform());
 }

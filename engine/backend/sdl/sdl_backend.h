@@ -73,6 +73,7 @@ class SdlBackend : public Backend {
   void update_canvas(int canvas, const PixelRect& r, const std::uint8_t* rgba) override;
   std::optional<Pixels> decode_pixels(const std::string& bytes) override;
   void preload(const std::vector<PictureUse>& pictures) override;
+  bool pictures_pending() override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override;
 

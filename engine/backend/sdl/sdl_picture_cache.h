@@ -62,6 +62,8 @@ class Pictures {
   // A picture kept at the size its scene first drew it is drawn bigger now (a zoom, a growing
   // popup): it is read again whole, and shown as it is until then.
   void grow(const std::string& name);
+  // Pictures read ahead that are not textures yet (those read again whole not counted).
+  bool pending() const { return reader && reader->waiting() > growing.size(); }
   // Pictures read ahead become textures here, `budget_ms` milliseconds' worth.
   void upload_ready(double budget_ms);
   // Call once a frame: past the budget, the pictures of scenes gone are let go.

@@ -150,6 +150,11 @@ bool PictureReader::has(const std::string& name) {
   return busy_.count(name) || ready_.count(name);
 }
 
+std::size_t PictureReader::waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_.size() + ready_.size();
+}
+
 bool PictureReader::ready(const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
   return ready_.count(name) > 0;

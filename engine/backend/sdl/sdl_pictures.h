@@ -41,6 +41,8 @@ class PictureReader {
   // Queues a picture (its file's bytes) unless it is queued, being read or read already.
   void add(const std::string& name, std::string bytes, int max_w, int max_h);
   bool has(const std::string& name);
+  // Pictures queued, being read, or read and not taken yet.
+  std::size_t waiting();
   // Whether it is read already (taking it would not wait).
   bool ready(const std::string& name);
   // The picture once it is read; waits for it if it is queued or being read. Nullopt if it was
