@@ -203,7 +203,7 @@ void Engine::render() {
   }
   hold_left_ = 0;
   backend_->present(draw_list_);
-  shown_list_ = draw_list_;
+  std::swap(shown_list_, draw_list_);  // kept for holding; the next frame reuses the other's room
 }
 
 std::size_t Engine::live_nodes() { return detail::g_live_nodes; }

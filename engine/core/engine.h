@@ -117,7 +117,8 @@ class Engine {
   // The backend is passed for measuring text.
   using Overlay = std::function<void(DrawList&, Backend&)>;
   void set_overlay(Overlay overlay) { overlay_ = std::move(overlay); }
-  const DrawList& last_draw_list() const { return draw_list_; }
+  // What the last render() painted.
+  const DrawList& last_draw_list() const { return hold_frames_ > 0 ? shown_list_ : draw_list_; }
 
   // The pictures a node's tree shows now (first, in drawing order, with the size each is drawn
   // at) and may show later, as handed to Backend::preload when a scene comes.

@@ -164,6 +164,28 @@ std::array<int, 4> green_box(const eng::Image& shot) {
   return box;
 }
 
+// An engine on the SDL software renderer (640 x 1136 pixels: one a design unit) reading the
+// pictures in `dir`; `sdl` is null if it could not be made.
+struct SoftwareEngine {
+  explicit SoftwareEngine(const fs::path& dir) {
+    eng::SdlBackendConfig bc;
+    bc.headless = true;
+    bc.audio = std::make_unique<eng::SilentAudio>();
+    std::string why;
+    auto backend = eng::SdlBackend::make(std::move(bc), &why);
+    if (!backend) {
+      ADD_FAILURE() << why;
+      return;
+    }
+    sdl = backend.get();
+    eng::EngineConfig ec;
+    ec.resource_paths = {dir.string()};
+    engine = std::make_unique<eng::Engine>(std::move(backend), ec);
+  }
+  eng::SdlBackend* sdl = nullptr;
+  std::unique_ptr<eng::Engine> engine;
+};
+
 TEST(PicturesStoredSmaller, AreLaidOutAndDrawnAtTheSizeTheirChunkGivesAndABrokenChunkIsSaid) {
   const fs::path dir = fs::temp_directory_path() / ("tb_stored_smaller_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -174,16 +196,9 @@ TEST(PicturesStoredSmaller, AreLaidOutAndDrawnAtTheSizeTheirChunkGivesAndABroken
   write_green((dir / "broken.png").string(), 20, 30, broken);
 
   eng::test::LogRecorder log;
-  eng::SdlBackendConfig bc;
-  bc.headless = true;  // the software renderer, 640 x 1136 pixels: one a design unit
-  bc.audio = std::make_unique<eng::SilentAudio>();
-  std::string why;
-  auto backend = eng::SdlBackend::make(std::move(bc), &why);
-  ASSERT_TRUE(backend) << why;
-  eng::SdlBackend* sdl = backend.get();
-  eng::EngineConfig ec;
-  ec.resource_paths = {dir.string()};
-  eng::Engine engine(std::move(backend), ec);
+  SoftwareEngine run(dir);
+  ASSERT_TRUE(run.sdl);
+  eng::SdlBackend* sdl = run.sdl;
 
   struct Row {
     const char* picture;
@@ -234,16 +249,9 @@ TEST(PicturesKeptSmaller, AreReadAgainWholeWhenDrawnBigger) {
       }
     ASSERT_TRUE(eng::save_png(img, (dir / "stripes.png").string()));
   }
-  eng::SdlBackendConfig bc;
-  bc.headless = true;  // the software renderer, 640 x 1136 pixels: one a design unit
-  bc.audio = std::make_unique<eng::SilentAudio>();
-  std::string why;
-  auto backend = eng::SdlBackend::make(std::move(bc), &why);
-  ASSERT_TRUE(backend) << why;
-  eng::SdlBackend* sdl = backend.get();
-  eng::EngineConfig ec;
-  ec.resource_paths = {dir.string()};
-  eng::Engine engine(std::move(backend), ec);
+  SoftwareEngine run(dir);
+  ASSERT_TRUE(run.sdl);
+  eng::SdlBackend* sdl = run.sdl;
 
   auto sprite = eng::Sprite::make("stripes.png");
   sprite->set_position(320, 568);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/backend/screen_fit.h"
 #include "engine/backend/web/web_text.h"
@@ -274,14 +275,9 @@ struct WebBackend::Impl {
     make_gl_objects();
     bool pixels_lost = false;
     for (auto& [id, c] : canvases) {
-      // A canvas made while the context was gone has no size yet: as sharp as the screen shows it.
-      const float scale = std::max(0.25f, std::fabs(frame_xform().sy));
-      const int w = c.target.tex.w > 0 ? c.target.tex.w
-                                       : std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1,
-                                                    static_cast<int>(max_texture));
-      const int h = c.target.tex.h > 0 ? c.target.tex.h
-                                       : std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1,
-                                                    static_cast<int>(max_texture));
+      // A canvas made while the context was gone has no size yet.
+      const auto [w, h] =
+          c.target.tex.w > 0 ? std::pair{c.target.tex.w, c.target.tex.h} : canvas_pixels(c.design);
       c.target = {};
       if (c.pixels) {
         const std::vector<std::uint8_t> clear(static_cast<std::size_t>(w) * h * 4, 0);
@@ -295,6 +291,15 @@ struct WebBackend::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     log("web", "the drawing surface is back: pictures load again");
     if (pixels_lost && owner && owner->canvases_lost) owner->canvases_lost();
+  }
+
+  // A drawn canvas's pixels: as sharp as the screen shows it.
+  std::pair<int, int> canvas_pixels(Size design) const {
+    const float scale = std::max(0.25f, std::fabs(frame_xform().sy));
+    auto px = [&](float units) {
+      return std::clamp(static_cast<int>(std::ceil(units * scale)), 1, static_cast<int>(max_texture));
+    };
+    return {px(design.w), px(design.h)};
   }
 
   // False while there is no context to paint with (after a restore, everything is made anew).
@@ -924,12 +929,7 @@ int WebBackend::create_canvas(Size size) {
   Impl& im = *impl_;
   Impl::Canvas c;
   c.design = {std::max(1.0f, size.w), std::max(1.0f, size.h)};
-  // As sharp as the screen shows it.
-  const float scale = std::max(0.25f, std::fabs(im.frame_xform().sy));
-  const int w =
-      std::clamp(static_cast<int>(std::ceil(c.design.w * scale)), 1, static_cast<int>(im.max_texture));
-  const int h =
-      std::clamp(static_cast<int>(std::ceil(c.design.h * scale)), 1, static_cast<int>(im.max_texture));
+  const auto [w, h] = im.canvas_pixels(c.design);
   const GLuint keep = im.target_fbo;
   c.target = im.make_target(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, keep);
