@@ -184,6 +184,10 @@ struct SceneRow {
   Stats frame, update, draw, raw;
   double first = 0, worst_after_first = 0;
   int over_60hz = 0;  // frames from the transition on slower than one 60 Hz frame
+  // On a 60 Hz display a frame stays up for whole refreshes: one that took 20 ms is shown for
+  // two of them (the one before it is seen twice). The worst frame from the transition on in
+  // refreshes, over the median frame in refreshes: what a child sees as a stutter.
+  double shown_ratio = 0;
   double resident = 0, peak = 0, pictures = 0, heap = 0;
 };
 
@@ -359,11 +363,13 @@ int main(int argc, char** argv) {
       "it. upd = the step alone. draw/raw = the median draw next to one SDL_RenderGeometry call per\n"
       "texture run of the same quads (converted beforehand, all alpha-blended). RSS = resident\n"
       "memory after the scene, peak = the most resident during the scene, pics = pictures held as\n"
-      "textures (4 bytes a pixel), heap = malloc's bytes in use, all in MB. >16.7 = frames from the\n"
+      "textures (4 bytes a pixel), heap = malloc's bytes in use, all in MB. wst/med = the worst frame\n"
+      "from the transition on over the median; 60Hz = the same counted in the refreshes of a 60 Hz\n"
+      "display each frame stays up for (a 20 ms frame is up for two). >16.7 = frames from the\n"
       "transition on slower than one 60 Hz frame.\n\n");
-  std::printf("%-22s %5s %7s %7s %7s %7s %7s %5s %7s %7s %7s %6s %6s %6s %6s %6s\n", "scene", "quads", "1st",
-              "worst", "p95", "median", "wst/med", ">16.7", "upd med", "draw", "raw", "ratio", "RSS", "peak",
-              "pics", "heap");
+  std::printf("%-22s %5s %7s %7s %7s %7s %7s %5s %5s %7s %7s %7s %6s %6s %6s %6s %6s\n", "scene", "quads",
+              "1st", "worst", "p95", "median", "wst/med", "60Hz", ">16.7", "upd med", "draw", "raw", "ratio",
+              "RSS", "peak", "pics", "heap");
   if (smaps) print_mappings(8);
   double peak_all = peak_mb();
 
@@ -443,6 +449,13 @@ int main(int argc, char** argv) {
     row.frame = stats(std::vector<double>(frame.begin() + 1, frame.end()));
     row.over_60hz = static_cast<int>(
         std::count_if(frame.begin(), frame.end(), [](double ms) { return ms > 1000.0 / 60.0; }));
+    {
+      std::vector<double> shown(frame.size());
+      std::transform(frame.begin(), frame.end(), shown.begin(),
+                     [](double ms) { return std::max(1.0, std::ceil(ms / (1000.0 / 60.0))); });
+      const Stats s = stats(std::vector<double>(shown.begin() + 1, shown.end()));
+      row.shown_ratio = *std::max_element(shown.begin(), shown.end()) / s.median;
+    }
     row.update = stats(upd);
     row.draw = stats(draw);
     row.raw = stats(raw);
@@ -453,11 +466,12 @@ int main(int argc, char** argv) {
     peak_all = std::max(peak_all, row.peak);
     const double ratio = row.raw.median > 0 ? row.draw.median / row.raw.median : 0.0;
     std::printf(
-        "%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %5d %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f %6.1f %6.1f\n",
+        "%-22s %5zu %7.2f %7.2f %7.2f %7.2f %7.1f %5.1f %5d %7.3f %7.2f %7.2f %6.2f %6.0f %6.0f %6.1f "
+        "%6.1f\n",
         name.c_str(), row.quads, row.first, row.worst_after_first, row.frame.p95, row.frame.median,
         row.frame.median > 0 ? std::max(row.first, row.worst_after_first) / row.frame.median : 0.0,
-        row.over_60hz, row.update.median, row.draw.median, row.raw.median, ratio, row.resident, row.peak,
-        row.pictures, row.heap);
+        row.shown_ratio, row.over_60hz, row.update.median, row.draw.median, row.raw.median, ratio,
+        row.resident, row.peak, row.pictures, row.heap);
     // 0.5 s of fade at 60 steps a second, and the frame that starts it.
     if (timeline) print_timeline(name, lines, 31, row.frame.median);
     if (smaps) print_mappings(8);
@@ -529,8 +543,8 @@ int main(int argc, char** argv) {
   const double peak_full = std::max(peak_all, peak_mb());
 
   // ---- the table ----
-  double worst_engine = 0, worst_hitch = 0, worst_median = 0, paint_ratio = 0;
-  std::string worst_engine_at, worst_hitch_at, worst_median_at, most_slow_at;
+  double worst_engine = 0, worst_hitch = 0, worst_median = 0, paint_ratio = 0, worst_shown = 0;
+  std::string worst_engine_at, worst_hitch_at, worst_median_at, most_slow_at, worst_shown_at;
   int most_slow = 0;
   for (const SceneRow& r : rows) {
     if (r.over_60hz > most_slow) {
@@ -545,6 +559,10 @@ int main(int argc, char** argv) {
     if (hitch > worst_hitch) {
       worst_hitch = hitch;
       worst_hitch_at = r.name;
+    }
+    if (r.shown_ratio > worst_shown) {
+      worst_shown = r.shown_ratio;
+      worst_shown_at = r.name;
     }
     if (r.frame.median > worst_median) {
       worst_median = r.frame.median;
@@ -567,6 +585,8 @@ int main(int argc, char** argv) {
        worst_engine <= 0.050);
   line("worst frame from the transition on / median: " + worst_hitch_at, num("%.1fx", worst_hitch), "<= 2.0x",
        worst_hitch <= 2.0);
+  line("the same, as shown at 60 Hz (in refreshes): " + worst_shown_at, num("%.1fx", worst_shown), "<= 2.0x",
+       worst_shown <= 2.0);
   line("frames over 16.7 ms from the transition on, worst scene: " + most_slow_at, num("%.0f", most_slow),
        "0", most_slow == 0);
   line("frame median, worst scene (ms): " + worst_median_at, num("%.2f", worst_median),
