@@ -571,11 +571,11 @@ int main(int argc, char** argv) {
     if (r.name == "PaintView" && r.raw.median > 0) paint_ratio = r.draw.median / r.raw.median;
   }
   const double frame_goal = gl ? 8.0 : 16.0;
-  std::printf("\n%-58s %12s %12s  %s\n", "goal", "figure", "goal", "");
+  std::printf("\n%-66s %10s %10s  %s\n", "goal", "figure", "goal", "");
   auto line = [](const std::string& what, const std::string& fig, const std::string& goal, bool met) {
-    std::printf("%-58s %12s %12s  %s\n", what.c_str(), fig.c_str(), goal.c_str(), verdict(met));
+    std::printf("%-66s %10s %10s  %s\n", what.c_str(), fig.c_str(), goal.c_str(), verdict(met));
   };
-  char buf[64];
+  char buf[128];
   auto num = [&](const char* fmt, double v) {
     std::snprintf(buf, sizeof buf, fmt, v);
     return std::string(buf);
@@ -598,7 +598,7 @@ int main(int argc, char** argv) {
          num("%.2fx", paint.raw_ms > 0 ? paint.draw_ms / paint.raw_ms : 0), "<= 1.10x",
          paint.raw_ms > 0 && paint.draw_ms / paint.raw_ms <= 1.10);
     const double per10 = paint.heap_growth_mb * 10.0 / paint.minutes;
-    line(num("painting: heap growth over 10 min after the first (MB, %.0f min run)", paint.minutes),
+    line(num("painting: heap growth over 10 min after the first (MB, %g min run)", paint.minutes),
          num("%.2f", per10), "<= 1.0", per10 <= 1.0);
   }
   if (!worst_start_at.empty())
