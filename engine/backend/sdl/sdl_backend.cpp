@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/backend/sdl/sdl_audio.h"
@@ -50,6 +52,53 @@ struct SdlBackend::Impl {
   DrawList last;
   bool presented = false;
 
+  // ---- one frame in flight through OpenGL ----
+  // Without a bound, a driver that draws on the processor (llvmpipe) lets its drawing threads
+  // fall frames behind while the game queues more, and it keeps what each queued frame was
+  // binned into (tens of megabytes while the colouring page redraws its kept layer every frame)
+  // long after. Before a frame is painted, the one before it must have been drawn: the next
+  // frame is still built while the last one is drawn, no more.
+  using GlSync = struct __GLsync*;
+  GlSync (*gl_fence_sync)(unsigned int, unsigned int) = nullptr;
+  unsigned int (*gl_client_wait_sync)(GlSync, unsigned int, std::uint64_t) = nullptr;
+  void (*gl_delete_sync)(GlSync) = nullptr;
+  GlSync frame_fence = nullptr;
+
+  void find_gl_fences() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer.get(), &info) != 0 || !info.name) return;
+    const std::string active = info.name;
+    if (active != "opengl" && active != "opengles2") return;
+    // Fences are OpenGL 3.2 and OpenGL ES 3.0, or an extension before that.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* version = get ? get(0x1F02) : nullptr;  // GL_VERSION
+    const char* v = version ? reinterpret_cast<const char*>(version) : "";
+    while (*v && !std::isdigit(static_cast<unsigned char>(*v))) ++v;
+    const int major = std::atoi(v);
+    const bool es = version && std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES");
+    if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_sync")) return;
+    if (es && major < 3) return;
+    gl_fence_sync = reinterpret_cast<decltype(gl_fence_sync)>(SDL_GL_GetProcAddress("glFenceSync"));
+    gl_client_wait_sync =
+        reinterpret_cast<decltype(gl_client_wait_sync)>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    gl_delete_sync = reinterpret_cast<decltype(gl_delete_sync)>(SDL_GL_GetProcAddress("glDeleteSync"));
+    if (!gl_fence_sync || !gl_client_wait_sync || !gl_delete_sync)
+      gl_fence_sync = nullptr, gl_client_wait_sync = nullptr, gl_delete_sync = nullptr;
+  }
+  void wait_for_last_frame() {
+    if (!frame_fence) return;
+    constexpr unsigned int kFlushCommands = 0x00000001;  // GL_SYNC_FLUSH_COMMANDS_BIT
+    constexpr std::uint64_t kAtMost = 1'000'000'000;     // a second, in nanoseconds
+    gl_client_wait_sync(frame_fence, kFlushCommands, kAtMost);
+    gl_delete_sync(frame_fence);
+    frame_fence = nullptr;
+  }
+  void mark_frame_end() {
+    constexpr unsigned int kCommandsComplete = 0x9117;  // GL_SYNC_GPU_COMMANDS_COMPLETE
+    if (gl_fence_sync) frame_fence = gl_fence_sync(kCommandsComplete, 0);
+  }
+
   // ---- raw batch for measuring ----
   struct RawRun {
     SDL_Texture* texture;
@@ -61,6 +110,7 @@ struct SdlBackend::Impl {
 
   ~Impl() {
     // Textures go before their renderer, the renderer before its window or surface.
+    if (frame_fence && renderer) gl_delete_sync(frame_fence);
     events.reset();
     canvases.reset();
     painter.reset();
@@ -113,6 +163,7 @@ struct SdlBackend::Impl {
 
   // The renderer lost every texture: pictures and labels load again, canvases are repainted.
   void device_reset() {
+    frame_fence = nullptr;  // went with the context
     pictures->drop_textures();
     painter->drop_textures();
     text->drop_textures();
@@ -212,6 +263,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     if (!im.renderer) im.renderer.reset(SDL_CreateRenderer(im.window.get(), -1, flags));
     if (!im.renderer) return fail(std::string("renderer: ") + SDL_GetError());
     if (config.avoid_processor_gl) im.use_software_if_gl_is_on_processor(config.render_driver, flags);
+    im.find_gl_fences();
   }
 
   im.text = std::make_unique<sdl::TextCache>();
@@ -271,11 +323,14 @@ Size SdlBackend::text_size(const std::string& font, const TextStyle& style, cons
 void SdlBackend::present(const DrawList& list) {
   Impl& im = *impl_;
   sdl::TallyTimer timer(sdl::tally().present_ms);
+  // The frame before this one is drawn first (its time is its own, not this frame's).
+  im.wait_for_last_frame();
   const Uint64 start = SDL_GetPerformanceCounter();
   im.paint_frame(list, nullptr);
   const double painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                             static_cast<double>(SDL_GetPerformanceFrequency());
   SDL_RenderPresent(im.renderer.get());
+  im.mark_frame_end();
   im.text->end_frame();
   im.pictures->end_frame();
   // Pictures read ahead for a coming scene become textures in what this frame leaves of 14 ms
