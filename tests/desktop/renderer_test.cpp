@@ -513,9 +513,10 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
     return shots;
   };
   const std::vector<eng::Image> kept = play();
-  // The layer was made several times over (first frames, after each change) and mostly shown.
+  // The layer was made several times over (first frames, after each change) and mostly shown;
+  // through OpenGL the kept frame, painted again only where it changed, mostly stands in for it.
   EXPECT_GE(sdl_->layer_builds(), 4u);
-  EXPECT_GE(sdl_->layer_uses(), 10u);
+  EXPECT_GE(sdl_->layer_uses() + sdl_->frames_patched(), 10u);
   sdl_->set_fill_saving(false);
   const std::size_t uses = sdl_->layer_uses();
   const std::vector<eng::Image> whole = play();
@@ -535,6 +536,77 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   EXPECT_COLOR(kept[6], 350, 850, (Rgb{0, 0, 255}));
   EXPECT_COLOR(kept[8], 350, 850, (Rgb{0, 0, 255}));
   EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
+}
+
+// A still room with a small sprite moving over it: through OpenGL only the rectangles around
+// what changed are painted again into the kept frame. Frame by frame the picture must be the one
+// painting everything gives while the sprite moves (it must leave no trail), a quad changes
+// colour under a still half see-through sprite (frame 3), a label changes (5), a sprite appears
+// (6) and goes (8), and a clip moves over a still picture (9).
+TEST_P(Renderer, RepaintingOnlyWhatChangedShowsTheSamePicturesAsPaintingEverything) {
+  auto frame = [](int k) {
+    DrawList l;
+    quad(l, "green.png", 0, 0, 640, 1136);
+    quad(l, "", 0, 600, 640, 536, {255, 255, 0}, 90);
+    quad(l, "", 400, 100, 100, 100, k < 3 ? Rgb{255, 0, 0} : Rgb{0, 0, 255});
+    quad(l, "half.png", 400, 100, 100, 100);  // still, over the quad that changes
+    l.add([k] {
+      DrawCmd c = cmd(DrawCmd::Kind::ClipPush);
+      c.clip = k < 9 ? eng::Rect{100, 300, 100, 100} : eng::Rect{150, 300, 100, 100};
+      return c;
+    }());
+    quad(l, "", 50, 250, 300, 200, {255, 0, 255});
+    l.add(cmd(DrawCmd::Kind::ClipPop));
+    DrawCmd text = cmd(DrawCmd::Kind::Text);
+    text.text = k < 5 ? "Hello" : "World";
+    text.style.size = 60;
+    text.first = static_cast<std::uint32_t>(l.vertices.size());
+    text.count = 6;
+    const DrawVertex c[4] = {{100, 500, 0, 1}, {300, 500, 1, 1}, {300, 580, 1, 0}, {100, 580, 0, 0}};
+    for (int i : {0, 1, 2, 0, 2, 3}) l.vertices.push_back(c[i]);
+    l.add(text);
+    if (k >= 6 && k < 8) quad(l, "", 500, 800, 80, 80, {0, 0, 0});
+    quad(l, "", 20.0f + 25.0f * k, 1000, 60, 60, {255, 255, 255});  // the moving sprite
+    return l;
+  };
+  auto play = [&] {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 12; ++k) shots.push_back(paint(frame(k)));
+    return shots;
+  };
+  const std::size_t patched = sdl_->frames_patched();
+  const std::vector<eng::Image> kept = play();
+  if (GetParam() == Driver::OpenGL) {
+    // Every frame after the first is painted only where it changed.
+    EXPECT_GE(sdl_->frames_patched(), patched + 11);
+  } else {
+    EXPECT_EQ(sdl_->frames_patched(), patched) << "the software renderer paints frames whole";
+  }
+  sdl_->set_fill_saving(false);
+  const std::size_t before = sdl_->frames_patched();
+  const std::vector<eng::Image> whole = play();
+  EXPECT_EQ(sdl_->frames_patched(), before);
+  ASSERT_EQ(kept.size(), whole.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
+    ASSERT_TRUE(d.same_size);
+    EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
+  }
+  // The sprite is where it moved to, and where it was the room shows again.
+  EXPECT_COLOR(kept[4], 130, 1030, (Rgb{255, 255, 255}));
+  EXPECT_COLOR(kept[5], 130, 1030, (Rgb{90, 219, 0}));
+  EXPECT_COLOR(kept[5], 160, 1030, (Rgb{255, 255, 255}));
+  // The quad under the faint half of the still sprite: red, then blue.
+  EXPECT_COLOR(kept[2], 490, 150, (Rgb{255, 100, 100}));
+  EXPECT_COLOR(kept[3], 490, 150, (Rgb{100, 100, 255}));
+  // A sprite that came and went.
+  EXPECT_COLOR(kept[7], 540, 840, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(kept[8], 540, 840, (Rgb{90, 219, 0}));
+  // The clip moved right: its left part shows the room again.
+  EXPECT_COLOR(kept[8], 120, 350, (Rgb{255, 0, 255}));
+  EXPECT_COLOR(kept[9], 120, 350, (Rgb{0, 200, 0}));
+  EXPECT_COLOR(kept[9], 220, 350, (Rgb{255, 0, 255}));
 }
 
 // A fade through black: the veil over the scene may be drawn as the scene's colours darkened

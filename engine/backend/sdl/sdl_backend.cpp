@@ -537,6 +537,8 @@ std::optional<Pixels> SdlBackend::decode_pixels(const std::string& bytes) {
 void SdlBackend::set_fill_saving(bool on) { impl_->painter->set_fill_saving(on); }
 std::size_t SdlBackend::layer_builds() const { return impl_->painter->layer_stats().builds; }
 std::size_t SdlBackend::layer_uses() const { return impl_->painter->layer_stats().uses; }
+std::size_t SdlBackend::frames_patched() const { return impl_->painter->layer_stats().patched; }
+double SdlBackend::patched_pixels() const { return impl_->painter->layer_stats().patched_pixels; }
 
 SdlFrameTally& sdl::tally() {
   static SdlFrameTally t;

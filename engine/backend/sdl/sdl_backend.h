@@ -110,6 +110,9 @@ class SdlBackend : public Backend {
   // Times the kept layer was painted (made or grown) and shown since start.
   std::size_t layer_builds() const;
   std::size_t layer_uses() const;
+  // Frames painted only where they changed (through a GPU), and the pixels painted for them.
+  std::size_t frames_patched() const;
+  double patched_pixels() const;
 
   // What the backend did on the main thread since the last call (see sdl_tally.h), and a fresh
   // start for the next.

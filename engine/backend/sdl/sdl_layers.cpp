@@ -4,6 +4,15 @@
 // before are painted once into a screen-sized texture, and each frame starts with one plain
 // copy of it; the rest is painted on top as usual. What an opaque full-screen picture covers
 // is not painted at all.
+//
+// Through a GPU (on a machine without one, OpenGL on the processor) even the part above the
+// kept layer is mostly the same from frame to frame: a cloud drifts, a hint hand bobs, a
+// button bounces, and everything else stands still. So the frame as painted is kept too, and
+// when the commands that differ from the frame before touch only a small part of the screen,
+// the kept frame is cleared and painted again only inside a few rectangles around them, then
+// copied to the screen. SDL's software renderer draws upright pictures as scaled copies, and
+// a copy cut by a clip rectangle can pick other pixels of the picture: there frames are painted
+// whole, with the kept layer.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +90,50 @@ double area_inside(SDL_FPoint p, SDL_FPoint q, SDL_FPoint r, const SDL_Rect& vie
   return std::fabs(twice) * 0.5;
 }
 
+// The pixels a command can touch, from its corners in pixels, `pad` more on each side, within
+// the view.
+struct Bounds {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  void add(SDL_FPoint p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  SDL_Rect rect(float pad, const SDL_Rect& view) const {
+    if (!(x1 >= x0 && y1 >= y0)) return {0, 0, 0, 0};
+    // A pixel is drawn when its centre is inside; one more pixel around allows for filtering.
+    const float lx = std::max(std::floor(x0 - pad) - 1.0f, static_cast<float>(view.x));
+    const float ly = std::max(std::floor(y0 - pad) - 1.0f, static_cast<float>(view.y));
+    const float hx = std::min(std::ceil(x1 + pad) + 1.0f, static_cast<float>(view.x + view.w));
+    const float hy = std::min(std::ceil(y1 + pad) + 1.0f, static_cast<float>(view.y + view.h));
+    if (hx <= lx || hy <= ly) return {0, 0, 0, 0};
+    return {static_cast<int>(lx), static_cast<int>(ly), static_cast<int>(hx - lx), static_cast<int>(hy - ly)};
+  }
+};
+
+// The corners of the triangles, leaving out triangles drawn fully see-through.
+SDL_Rect triangle_box(const DrawList& l, std::uint32_t first, std::uint32_t count, const Xform& xf,
+                      const SDL_Rect& view) {
+  std::size_t n = drawn_count(l, first, count);
+  n -= n % 3;
+  Bounds b;
+  for (std::size_t i = 0; i < n; i += 3) {
+    const DrawVertex* v = &l.vertices[first + i];
+    if (v[0].a == 0 && v[1].a == 0 && v[2].a == 0) continue;
+    for (int k = 0; k < 3; ++k) b.add(xf.map(v[k].x, v[k].y));
+  }
+  return b.rect(0.0f, view);
+}
+
+double rect_area(const SDL_Rect& r) { return static_cast<double>(r.w) * r.h; }
+
+SDL_Rect rect_union(const SDL_Rect& a, const SDL_Rect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // Pixels the triangles cover within the view.
 double triangle_area(const DrawList& l, std::uint32_t first, std::uint32_t count, const Xform& xf,
                      const SDL_Rect& view) {
@@ -101,15 +154,20 @@ double triangle_area(const DrawList& l, std::uint32_t first, std::uint32_t count
 void Painter::set_fill_saving(bool on) {
   saving = on;
   drop_layer();
+  whole.reset();
   have_prev = false;
 }
 
-void Painter::drop_layer() { layer_count = 0; }
+void Painter::drop_layer() {
+  layer_count = 0;
+  whole_ok = false;
+}
 
 void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view,
                         std::vector<CmdKey>& out) {
   out.assign(list.cmds.size(), CmdKey{});
-  int depth = 0;
+  int depth = 0, masks_open = 0;
+  clip_boxes.assign(1, view);
   const float line_scale = 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy));
   for (std::size_t i = 0; i < list.cmds.size(); ++i) {
     const DrawCmd& c = list.cmds[i];
@@ -120,42 +178,63 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
         k.texture = texture(c.texture);
         if (c.texture.rfind(kCanvasPrefix, 0) == 0) k.generation = canvas_generation;
         k.area = triangle_area(list, c.first, c.count, xf, view);
+        k.box = triangle_box(list, c.first, c.count, xf, view);
         break;
       case DrawCmd::Kind::Text:
         if (c.first + 6 <= list.vertices.size()) {
           k.texture = text.texture(renderer, c.style, c.text, std::max(0.01f, std::fabs(xf.sy)));
           k.area = triangle_area(list, c.first, 6, xf, view);
+          k.box = triangle_box(list, c.first, 6, xf, view);
         }
         break;
       case DrawCmd::Kind::Lines: {
         const std::size_t n = drawn_count(list, c.first, c.count) & ~std::size_t{1};
         const float width = std::max(1.0f, c.line_width * line_scale);
+        Bounds box;
         for (std::size_t v = 0; v < n; v += 2) {
           const DrawVertex &a = list.vertices[c.first + v], &b = list.vertices[c.first + v + 1];
           const SDL_FPoint p = xf.map(a.x, a.y), q = xf.map(b.x, b.y);
           k.area += (std::hypot(q.x - p.x, q.y - p.y) + width) * width;
+          box.add(p);
+          box.add(q);
         }
+        k.box = box.rect(width * 0.5f + 1.0f, view);
         break;
       }
       case DrawCmd::Kind::ClipPush:
+        ++depth;
+        clip_boxes.push_back(intersect(clip_boxes.back(), to_pixels(c.clip, xf)));
+        break;
       case DrawCmd::Kind::MaskBegin:
         ++depth;
+        ++masks_open;
+        k.masked = true;
         break;
       case DrawCmd::Kind::ClipPop:
+        depth = std::max(0, depth - 1);
+        if (clip_boxes.size() > 1) clip_boxes.pop_back();
+        break;
       case DrawCmd::Kind::MaskEnd:
         depth = std::max(0, depth - 1);
+        masks_open = std::max(0, masks_open - 1);
+        k.masked = true;
         break;
       case DrawCmd::Kind::MaskContent:
+        k.masked = true;
         break;
     }
     k.level = depth == 0;
+    k.masked = k.masked || masks_open > 0;
+    // What a clip leaves of the command is what it can touch.
+    if (k.box.w > 0) k.box = intersect(k.box, clip_boxes.back());
+    if (k.box.w <= 0 || k.box.h <= 0) k.box = SDL_Rect{0, 0, 0, 0};
   }
 }
 
 bool Painter::same_cmd(const DrawList& a, std::size_t i, const CmdKey& ka, const DrawList& b, std::size_t j,
                        const CmdKey& kb) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
-  if (x.kind != y.kind || x.additive != y.additive || ka.texture != kb.texture ||
+  if (x.kind != y.kind || x.additive != y.additive || x.veil != y.veil || ka.texture != kb.texture ||
       ka.generation != kb.generation)
     return false;
   switch (x.kind) {
@@ -233,9 +312,71 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
   }
   make_keys(list, xf, base_clip, keys);
-  const std::size_t n = list.cmds.size();
   const std::size_t from = covered_start(list, xf, base_clip);
   stats.skipped += from;
+  const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
+                         same_rect(base_clip, prev_clip);
+  const bool small = !software && as_before && find_patches(list, from);
+  if (small && whole_ok) {
+    // Only what changed is painted again, each rectangle from transparent black up as a whole
+    // frame is, with the veil (if any) as a whole frame has it.
+    find_veil(list, 0);
+    for (const SDL_Rect& r : patches) {
+      SDL_SetRenderTarget(renderer, whole.get());
+      SDL_RenderSetClipRect(renderer, nullptr);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+      SDL_RenderFillRect(renderer, &r);
+      only = &r;
+      paint_cmds(list, xf, whole.get(), r, from, list.cmds.size());
+      only = nullptr;
+      stats.patched_pixels += rect_area(r);
+    }
+    drop_veil();
+    ++stats.patched;
+  } else if (small) {
+    // Little changed since the frame before: this frame is kept, for the next to change.
+    if (!whole || whole_w != out_w || whole_h != out_h) {
+      whole.reset(
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w, out_h));
+      whole_w = out_w;
+      whole_h = out_h;
+      if (whole) {
+        SDL_SetTextureBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(whole.get(), SDL_ScaleModeNearest);
+      } else {
+        log_once("sdl", std::string("no texture to keep the frame in: ") + SDL_GetError());
+      }
+    }
+    if (whole) {
+      clear_target(whole.get());
+      paint_layered(list, xf, whole.get(), base_clip, from, out_w, out_h);
+    }
+    whole_ok = whole != nullptr;
+  } else {
+    whole_ok = false;
+  }
+  if (whole_ok) {
+    SDL_SetRenderTarget(renderer, into);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetTextureBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, whole.get(), &base_clip, &base_clip);
+  } else {
+    paint_layered(list, xf, into, base_clip, from, out_w, out_h);
+  }
+  prev_list = list;
+  prev_keys.swap(keys);
+  prev_from = from;
+  prev_w = out_w;
+  prev_h = out_h;
+  prev_xf = xf;
+  prev_clip = base_clip;
+  have_prev = true;
+}
+
+void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into,
+                            const SDL_Rect& base_clip, std::size_t from, int out_w, int out_h) {
+  const std::size_t n = list.cmds.size();
   auto area = [&](std::size_t a, std::size_t b) {
     double s = 0.0;
     for (std::size_t i = a; i < b; ++i) s += keys[i].area;
@@ -302,14 +443,92 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   }
   paint_cmds(list, xf, into, base_clip, from + kept, n);
   drop_veil();
-  prev_list = list;
-  prev_keys.swap(keys);
-  prev_from = from;
-  prev_w = out_w;
-  prev_h = out_h;
-  prev_xf = xf;
-  prev_clip = base_clip;
-  have_prev = true;
+}
+
+bool Painter::find_patches(const DrawList& list, const std::size_t from) {
+  patches.clear();
+  const DrawList& old = prev_list;
+  const std::size_t n = list.cmds.size(), m = old.cmds.size();
+  // The same command, drawing the same pixels (its clip included).
+  auto same = [&](std::size_t i, std::size_t j) {
+    return same_rect(keys[i].box, prev_keys[j].box) && same_cmd(list, i, keys[i], old, j, prev_keys[j]);
+  };
+  std::size_t head = 0;
+  while (head < n && head < m && same(head, head)) ++head;
+  std::size_t tail = 0;
+  while (head + tail < n && head + tail < m && same(n - 1 - tail, m - 1 - tail)) ++tail;
+  if (head == n && head == m) return true;  // the very same frame
+  // A fade darkens the whole frame, and how it is drawn can depend on the rest of the list.
+  auto veiled = [](const DrawList& l) {
+    return std::any_of(l.cmds.begin(), l.cmds.end(), [](const DrawCmd& c) { return c.veil; });
+  };
+  if (veiled(list) || veiled(old)) return false;
+  // Between the same first and last commands, the longest run of commands kept in order (a
+  // sprite that moves is one command changed, one that appears or goes one command more or less).
+  const std::size_t a = n - tail - head, b = m - tail - head;
+  kept_now.assign(a, 0);
+  kept_before.assign(b, 0);
+  if (a * b <= kAlignCells) {
+    align.assign((a + 1) * (b + 1), 0);
+    auto cell = [&](std::size_t i, std::size_t j) -> std::uint16_t& { return align[i * (b + 1) + j]; };
+    for (std::size_t i = a; i-- > 0;)
+      for (std::size_t j = b; j-- > 0;)
+        cell(i, j) = same(head + i, head + j) ? static_cast<std::uint16_t>(cell(i + 1, j + 1) + 1)
+                                              : std::max(cell(i + 1, j), cell(i, j + 1));
+    for (std::size_t i = 0, j = 0; i < a && j < b;) {
+      if (same(head + i, head + j)) {
+        kept_now[i++] = kept_before[j++] = 1;
+      } else if (cell(i + 1, j) >= cell(i, j + 1)) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+  } else if (a == b) {
+    for (std::size_t i = 0; i < a; ++i) kept_now[i] = kept_before[i] = same(head + i, head + i) ? 1 : 0;
+  } else {
+    return false;
+  }
+  const double screen = static_cast<double>(prev_clip.w) * prev_clip.h;
+  // Each box joins the patches; the two patches whose union adds the fewest pixels are merged
+  // while there are too many, or while that union is not much bigger than the two.
+  auto add = [&](const SDL_Rect& r) {
+    patches.push_back(r);
+    while (patches.size() >= 2) {
+      double best = 1e300;
+      std::size_t bi = 0, bj = 0;
+      for (std::size_t i = 0; i < patches.size(); ++i)
+        for (std::size_t j = i + 1; j < patches.size(); ++j) {
+          const SDL_Rect both = intersect(patches[i], patches[j]);
+          const double covered = rect_area(patches[i]) + rect_area(patches[j]) - rect_area(both);
+          const double extra = rect_area(rect_union(patches[i], patches[j])) - covered;
+          if (extra < best) {
+            best = extra;
+            bi = i;
+            bj = j;
+          }
+        }
+      const double pair = rect_area(patches[bi]) + rect_area(patches[bj]);
+      if (patches.size() <= kPatches && best > 0.25 * pair + kPatchSlack) return;
+      patches[bi] = rect_union(patches[bi], patches[bj]);
+      patches.erase(patches.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+  };
+  // The commands of one list that the other has not: those under an opaque cover show in
+  // neither frame; what changed in or around a mask is not worked out (the frame is painted whole).
+  auto collect = [&](const std::vector<CmdKey>& k, const std::vector<char>& kept, std::size_t hidden) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i]) continue;
+      const std::size_t at = head + i;
+      if (k[at].masked) return false;
+      if (at >= hidden && k[at].box.w > 0) add(k[at].box);
+    }
+    return true;
+  };
+  if (!collect(keys, kept_now, from) || !collect(prev_keys, kept_before, prev_from)) return false;
+  double area = 0.0;
+  for (const SDL_Rect& r : patches) area += rect_area(r);
+  return area <= kPatchShare * screen;
 }
 
 }  // namespace eng::sdl

@@ -36,6 +36,8 @@ SDL_Texture* Painter::texture(const std::string& name) {
 
 void Painter::drop_textures() {
   layer.reset();
+  whole.reset();
+  whole_ok = false;
   layer_count = 0;
   have_prev = false;
   target_pool.clear();
@@ -511,6 +513,13 @@ void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* int
   for (std::size_t at = from; at < to; ++at) {
     const DrawCmd& cmd = list.cmds[at];
     if (at == veil_at) continue;
+    // Painting only a patch of the frame: what cannot touch it is left out.
+    if (only && (cmd.kind == DrawCmd::Kind::Triangles || cmd.kind == DrawCmd::Kind::Text ||
+                 cmd.kind == DrawCmd::Kind::Lines)) {
+      const SDL_Rect& b = keys[at].box;
+      if (!(b.x < only->x + only->w && only->x < b.x + b.w && b.y < only->y + only->h && only->y < b.y + b.h))
+        continue;
+    }
     dim = at < veil_at && veil_at != kNoVeil ? veil_level : 255;
     switch (cmd.kind) {
       case DrawCmd::Kind::Triangles:

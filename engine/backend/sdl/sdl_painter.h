@@ -36,7 +36,8 @@ class Painter {
   // Paints a whole frame like paint(), drawing fewer pixels where it can: the leading commands
   // that are the same as the frame before (the room, the furniture) come from a screen-sized
   // texture painted once, and what an opaque full-screen picture covers is not drawn at all.
-  // The pixels are the same as paint()'s.
+  // Through a GPU the last frame is kept whole too, and when little of it changed only the
+  // rectangles around what changed are painted again. The pixels are the same as paint()'s.
   void paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip);
   // Off: paint_frame() paints everything, every frame (for comparing and for finding faults).
   void set_fill_saving(bool on);
@@ -48,10 +49,15 @@ class Painter {
   // Clears the kept layer's pixels, as a platform that lost its render targets would.
   void wipe_layer() {
     if (layer) clear_target(layer.get());
+    if (whole) clear_target(whole.get());
+    whole_ok = false;
   }
   // How often the kept layer was painted (made or extended) and shown; for tests and benchmarks.
   struct LayerStats {
     std::size_t builds = 0, uses = 0, skipped = 0;  // skipped: commands under an opaque cover
+    // Frames painted only where they changed, and the pixels painted again for them.
+    std::size_t patched = 0;
+    double patched_pixels = 0.0;
   };
   const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
@@ -107,6 +113,8 @@ class Painter {
     std::uint64_t generation = 0;  // canvas_generation for canvases, else 0
     double area = 0.0;             // pixels covered (estimate)
     bool level = false;            // no clip or mask open after this command
+    SDL_Rect box{0, 0, 0, 0};      // the pixels it can touch within the view and its clip (none: w == 0)
+    bool masked = false;           // a mask command, or one inside a mask
   };
   void make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out);
   static bool same_cmd(const DrawList& a, std::size_t i, const CmdKey& ka, const DrawList& b, std::size_t j,
@@ -120,6 +128,32 @@ class Painter {
   std::size_t covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view);
   void paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                   std::size_t from, std::size_t to);
+  // The frame painted with the kept layer beneath (see paint_frame), into `into`.
+  void paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                     std::size_t from, int out_w, int out_h);
+
+  // ---- the kept frame (sdl_layers.cpp) ----
+  // The rectangles (at most kPatches) holding every pixel that differs between the frame before
+  // and `list`, into `patches`; false when the difference is not small or cannot be told safely.
+  // `keys` are the list's, `from` its first command not covered; the frame before is prev_list.
+  bool find_patches(const DrawList& list, std::size_t from);
+  static constexpr std::size_t kPatches = 4;
+  // The commands that changed are found by aligning the two lists when they differ in at most
+  // this many pairs of commands (past the same first and last ones).
+  static constexpr std::size_t kAlignCells = 128 * 128;
+  std::vector<std::uint16_t> align;
+  std::vector<char> kept_now, kept_before;
+  std::vector<SDL_Rect> clip_boxes;
+  // Two patches are painted as one when their union adds at most a quarter of their pixels and
+  // this many more (each patch goes through the whole list once).
+  static constexpr double kPatchSlack = 64.0 * 64.0;
+  // Above this share of the view changed, the frame is painted whole.
+  static constexpr double kPatchShare = 0.5;
+  std::vector<SDL_Rect> patches;
+  TexturePtr whole;  // the frame before, as painted, when whole_ok
+  int whole_w = 0, whole_h = 0;
+  bool whole_ok = false;
+  const SDL_Rect* only = nullptr;  // paint_cmds draws only what touches this rectangle
 
   // ---- a fade through black without blending the screen (sdl_painter.cpp) ----
   // Finds the veil of `list` (DrawCmd::veil) at or after `from`: the commands before it are then
