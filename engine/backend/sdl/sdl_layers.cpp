@@ -318,21 +318,31 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
                          same_rect(base_clip, prev_clip);
   const bool small = !software && as_before && find_patches(list, from);
   if (small && whole_ok) {
-    // Only what changed is painted again, each rectangle from transparent black up as a whole
-    // frame is, with the veil (if any) as a whole frame has it.
-    find_veil(list, 0);
+    // Only what changed is painted again, each rectangle as a whole frame is: from the kept
+    // layer where it still holds the bottom of this frame, else from transparent black up.
+    const std::size_t kept =
+        layer && layer_count > 0 && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
+                same_rect(base_clip, layer_clip) &&
+                common_run(list, keys, from, layer_list, layer_keys, layer_from, layer_count) == layer_count
+            ? layer_count
+            : 0;
     for (const SDL_Rect& r : patches) {
       SDL_SetRenderTarget(renderer, whole.get());
       SDL_RenderSetClipRect(renderer, nullptr);
-      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-      SDL_RenderFillRect(renderer, &r);
+      if (kept > 0) {
+        SDL_SetTextureBlendMode(layer.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer, layer.get(), &r, &r);
+      } else {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer, &r);
+      }
       only = &r;
-      paint_cmds(list, xf, whole.get(), r, from, list.cmds.size());
+      paint_cmds(list, xf, whole.get(), r, from + kept, list.cmds.size());
       only = nullptr;
       stats.patched_pixels += rect_area(r);
     }
-    drop_veil();
+    if (kept > 0) ++stats.uses;
     ++stats.patched;
   } else if (small) {
     // Little changed since the frame before: this frame is kept, for the next to change.
