@@ -387,6 +387,8 @@ int main(int argc, char** argv) {
     std::vector<FrameLine> lines;
     frame.reserve(steps);
     sdl->take_tally();
+    const std::size_t patched_before = sdl->frames_patched();
+    const double patched_pixels_before = sdl->patched_pixels();
     const int paced = static_cast<int>(std::lround(pace_seconds * 60.0));
     // A transition the scene itself started near its end (a loading screen moving on) is timed to
     // its end as this scene's, before the next scene is brought in.
@@ -472,6 +474,12 @@ int main(int argc, char** argv) {
         row.frame.median > 0 ? std::max(row.first, row.worst_after_first) / row.frame.median : 0.0,
         row.shown_ratio, row.over_60hz, row.update.median, row.draw.median, row.raw.median, ratio,
         row.resident, row.peak, row.pictures, row.heap);
+    if (const std::size_t patched = sdl->frames_patched() - patched_before; patched > 0) {
+      std::printf(
+          "  %-20s kept frame: %zu of %zu frames painted again only where they changed, %.0fk pixels a "
+          "frame\n",
+          "", patched, frame.size(), (sdl->patched_pixels() - patched_pixels_before) / patched / 1000.0);
+    }
     // 0.5 s of fade at 60 steps a second, and the frame that starts it.
     if (timeline) print_timeline(name, lines, 31, row.frame.median);
     if (smaps) print_mappings(8);
