@@ -540,7 +540,8 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
 
 // A still room with a small sprite moving over it: through OpenGL only the rectangles around
 // what changed are painted again into the kept frame. Frame by frame the picture must be the one
-// painting everything gives while the sprite moves (it must leave no trail), a quad changes
+// painting everything gives while the sprite moves (it must leave no trail), one of several
+// bubbles drawn together moves, a quad changes
 // colour under a still half see-through sprite (frame 3), a label changes (5), a sprite appears
 // (6) and goes (8), and a clip moves over a still picture (9).
 TEST_P(Renderer, RepaintingOnlyWhatChangedShowsTheSamePicturesAsPaintingEverything) {
@@ -565,6 +566,10 @@ TEST_P(Renderer, RepaintingOnlyWhatChangedShowsTheSamePicturesAsPaintingEverythi
     const DrawVertex c[4] = {{100, 500, 0, 1}, {300, 500, 1, 1}, {300, 580, 1, 0}, {100, 580, 0, 0}};
     for (int i : {0, 1, 2, 0, 2, 3}) l.vertices.push_back(c[i]);
     l.add(text);
+    // Three bubbles of one picture in one command: the middle one rises.
+    quad(l, "green.png", 100, 700, 40, 40);
+    quad(l, "green.png", 300 + 20.0f * k, 700, 40, 40);
+    quad(l, "green.png", 560, 700, 40, 40);
     if (k >= 6 && k < 8) quad(l, "", 500, 800, 80, 80, {0, 0, 0});
     quad(l, "", 20.0f + 25.0f * k, 1000, 60, 60, {255, 255, 255});  // the moving sprite
     return l;
@@ -600,6 +605,11 @@ TEST_P(Renderer, RepaintingOnlyWhatChangedShowsTheSamePicturesAsPaintingEverythi
   // The quad under the faint half of the still sprite: red, then blue.
   EXPECT_COLOR(kept[2], 490, 150, (Rgb{255, 100, 100}));
   EXPECT_COLOR(kept[3], 490, 150, (Rgb{100, 100, 255}));
+  // The bubble that rose among still ones leaves no trail; the still ones stay.
+  EXPECT_COLOR(kept[5], 405, 720, (Rgb{0, 200, 0}));
+  EXPECT_COLOR(kept[6], 405, 720, (Rgb{90, 219, 0}));
+  EXPECT_COLOR(kept[6], 120, 720, (Rgb{0, 200, 0}));
+  EXPECT_COLOR(kept[6], 580, 720, (Rgb{0, 200, 0}));
   // A sprite that came and went.
   EXPECT_COLOR(kept[7], 540, 840, (Rgb{0, 0, 0}));
   EXPECT_COLOR(kept[8], 540, 840, (Rgb{90, 219, 0}));

@@ -168,18 +168,47 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
   out.assign(list.cmds.size(), CmdKey{});
   int depth = 0, masks_open = 0;
   clip_boxes.assign(1, view);
+  std::vector<SDL_Rect>& piece_boxes = &out == &keys ? keys_pieces : prev_pieces;
+  piece_boxes.clear();
   const float line_scale = 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy));
   for (std::size_t i = 0; i < list.cmds.size(); ++i) {
     const DrawCmd& c = list.cmds[i];
     CmdKey& k = out[i];
     switch (c.kind) {
-      case DrawCmd::Kind::Triangles:
+      case DrawCmd::Kind::Triangles: {
         // Looked up every frame, kept layer or not: what the layer shows stays loaded.
+        pictures.forget_last();
         k.texture = texture(c.texture);
         if (c.texture.rfind(kCanvasPrefix, 0) == 0) k.generation = canvas_generation;
         k.area = triangle_area(list, c.first, c.count, xf, view);
-        k.box = triangle_box(list, c.first, c.count, xf, view);
+        const Pictures::Picture* p = pictures.last();
+        if (c.count == 6 && drawn_count(list, c.first, 6) == 6 && !software && saving && k.texture && p &&
+            p->texture.get() == k.texture && !p->opaque) {
+          // A picture with see-through margins is drawn trimmed to what shows (see triangles()).
+          SDL_Vertex v[6];
+          for (int q = 0; q < 6; ++q) v[q] = convert(xf, list.vertices[c.first + q]);
+          trim_quad(v, k.texture, p->visible);
+          Bounds b;
+          bool seen = false;
+          for (const SDL_Vertex& q : v) {
+            b.add(q.position);
+            seen = seen || q.color.a != 0;
+          }
+          k.box = seen ? b.rect(0.0f, view) : SDL_Rect{0, 0, 0, 0};
+        } else {
+          k.box = triangle_box(list, c.first, c.count, xf, view);
+        }
+        // Many small quads in one command (bubbles, sparkles): each has a box of its own for
+        // finding what changed.
+        const std::size_t n = drawn_count(list, c.first, c.count);
+        if (n > 6 && n % 6 == 0 && n / 6 <= kPieceBoxes) {
+          k.piece_first = static_cast<std::uint32_t>(piece_boxes.size());
+          for (std::size_t q = 0; q < n; q += 6)
+            piece_boxes.push_back(triangle_box(list, c.first + static_cast<std::uint32_t>(q), 6, xf, view));
+          k.piece_count = static_cast<std::uint32_t>(n / 6);
+        }
         break;
+      }
       case DrawCmd::Kind::Text:
         if (c.first + 6 <= list.vertices.size()) {
           k.texture = text.texture(renderer, c.style, c.text, std::max(0.01f, std::fabs(xf.sy)));
@@ -226,8 +255,12 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
     k.level = depth == 0;
     k.masked = k.masked || masks_open > 0;
     // What a clip leaves of the command is what it can touch.
-    if (k.box.w > 0) k.box = intersect(k.box, clip_boxes.back());
-    if (k.box.w <= 0 || k.box.h <= 0) k.box = SDL_Rect{0, 0, 0, 0};
+    auto clipped = [&](SDL_Rect& r) {
+      if (r.w > 0) r = intersect(r, clip_boxes.back());
+      if (r.w <= 0 || r.h <= 0) r = SDL_Rect{0, 0, 0, 0};
+    };
+    clipped(k.box);
+    for (std::uint32_t q = 0; q < k.piece_count; ++q) clipped(piece_boxes[k.piece_first + q]);
   }
 }
 
@@ -376,6 +409,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   }
   prev_list = list;
   prev_keys.swap(keys);
+  prev_pieces.swap(keys_pieces);
   prev_from = from;
   prev_w = out_w;
   prev_h = out_h;
@@ -524,18 +558,64 @@ bool Painter::find_patches(const DrawList& list, const std::size_t from) {
       patches.erase(patches.begin() + static_cast<std::ptrdiff_t>(bj));
     }
   };
-  // The commands of one list that the other has not: those under an opaque cover show in
-  // neither frame; what changed in or around a mask is not worked out (the frame is painted whole).
-  auto collect = [&](const std::vector<CmdKey>& k, const std::vector<char>& kept, std::size_t hidden) {
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (kept[i]) continue;
-      const std::size_t at = head + i;
-      if (k[at].masked) return false;
-      if (at >= hidden && k[at].box.w > 0) add(k[at].box);
+  // What a command that changed can touch: its own box, or those of its quads.
+  auto add_cmd = [&](const std::vector<CmdKey>& k, const std::vector<SDL_Rect>& boxes, std::size_t at) {
+    if (k[at].box.w <= 0) return;
+    if (k[at].piece_count == 0) {
+      add(k[at].box);
+      return;
+    }
+    for (std::uint32_t q = 0; q < k[at].piece_count; ++q)
+      if (boxes[k[at].piece_first + q].w > 0) add(boxes[k[at].piece_first + q]);
+  };
+  // A command of several quads in the place of one like it (the same picture, as many quads):
+  // only the quads that moved or changed count (a bubble rising among still ones).
+  auto add_pair = [&](std::size_t i, std::size_t j) {
+    const CmdKey &kn = keys[i], &ko = prev_keys[j];
+    const DrawCmd &cn = list.cmds[i], &co = old.cmds[j];
+    if (kn.piece_count == 0 || kn.piece_count != ko.piece_count || i < from || j < prev_from ||
+        cn.texture != co.texture || cn.additive != co.additive || kn.texture != ko.texture ||
+        kn.generation != ko.generation)
+      return false;
+    for (std::uint32_t q = 0; q < kn.piece_count; ++q) {
+      const SDL_Rect &bn = keys_pieces[kn.piece_first + q], &bo = prev_pieces[ko.piece_first + q];
+      if (same_rect(bn, bo) && std::memcmp(&list.vertices[cn.first + 6 * q], &old.vertices[co.first + 6 * q],
+                                           6 * sizeof(DrawVertex)) == 0)
+        continue;
+      if (bn.w > 0) add(bn);
+      if (bo.w > 0) add(bo);
     }
     return true;
   };
-  if (!collect(keys, kept_now, from) || !collect(prev_keys, kept_before, prev_from)) return false;
+  // Through the runs of commands one list has and the other has not, between those both have.
+  // Those under an opaque cover show in neither frame; what changed in or around a mask is not
+  // worked out (the frame is painted whole).
+  for (std::size_t i = 0, j = 0; i < a || j < b;) {
+    const std::size_t i0 = i, j0 = j;
+    while (i < a && !kept_now[i]) ++i;
+    while (j < b && !kept_before[j]) ++j;
+    const bool paired = i - i0 == j - j0;
+    paired_now.assign(i - i0, 0);
+    for (std::size_t x = i0; x < i; ++x) {
+      const std::size_t at = head + x;
+      if (keys[at].masked) return false;
+      if (paired && add_pair(at, head + j0 + (x - i0))) {
+        paired_now[x - i0] = 1;
+      } else if (at >= from) {
+        add_cmd(keys, keys_pieces, at);
+      }
+    }
+    for (std::size_t y = j0; y < j; ++y) {
+      const std::size_t at = head + y;
+      if (prev_keys[at].masked) return false;
+      if (paired && paired_now[y - j0]) continue;
+      if (at >= prev_from) add_cmd(prev_keys, prev_pieces, at);
+    }
+    if (i < a && j < b) {
+      ++i;
+      ++j;
+    }
+  }
   double area = 0.0;
   for (const SDL_Rect& r : patches) area += rect_area(r);
   return area <= kPatchShare * screen;

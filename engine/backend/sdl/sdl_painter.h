@@ -115,6 +115,7 @@ class Painter {
     bool level = false;            // no clip or mask open after this command
     SDL_Rect box{0, 0, 0, 0};      // the pixels it can touch within the view and its clip (none: w == 0)
     bool masked = false;           // a mask command, or one inside a mask
+    std::uint32_t piece_first = 0, piece_count = 0;  // its quads' own boxes, if it has several
   };
   void make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out);
   static bool same_cmd(const DrawList& a, std::size_t i, const CmdKey& ka, const DrawList& b, std::size_t j,
@@ -142,8 +143,12 @@ class Painter {
   // this many pairs of commands (past the same first and last ones).
   static constexpr std::size_t kAlignCells = 128 * 128;
   std::vector<std::uint16_t> align;
-  std::vector<char> kept_now, kept_before;
+  std::vector<char> kept_now, kept_before, paired_now;
   std::vector<SDL_Rect> clip_boxes;
+  // The boxes of the quads of commands made of several (keys_pieces for `keys`, prev_pieces for
+  // prev_keys), for commands of at most this many quads.
+  static constexpr std::size_t kPieceBoxes = 64;
+  std::vector<SDL_Rect> keys_pieces, prev_pieces;
   // Two patches are painted as one when their union adds at most a quarter of their pixels and
   // this many more (each patch goes through the whole list once).
   static constexpr double kPatchSlack = 64.0 * 64.0;
