@@ -264,6 +264,18 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     if (!im.renderer) return fail(std::string("renderer: ") + SDL_GetError());
     if (config.avoid_processor_gl) im.use_software_if_gl_is_on_processor(config.render_driver, flags);
     im.find_gl_fences();
+#ifdef __GLIBC__
+    // Through OpenGL, from 128 KB up too: a driver that draws on the processor (llvmpipe) keeps
+    // each texture's pixels in the heap, and a scene's labels and small pictures left holes there
+    // when it went that later, smaller blocks did not fill (resident memory after a scene grew
+    // by 10-25 MB over a play through every scene). llvmpipe's per-frame blocks are 64 KB and
+    // stay below. Not for the software renderer: its scaled copies take a block of about 1 MB
+    // for a moment each, which would be mapped afresh every frame.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(im.renderer.get(), &info) == 0 && info.name &&
+        (std::strcmp(info.name, "opengl") == 0 || std::strcmp(info.name, "opengles2") == 0))
+      mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
   }
 
   im.text = std::make_unique<sdl::TextCache>();
