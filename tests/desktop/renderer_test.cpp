@@ -538,6 +538,48 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
 }
 
+// A fade from one room to the next: the first frame after its midpoint shows a new room under
+// the fade's dark quad. That room goes into the kept layer on that very frame, so the frames
+// after it copy the room instead of painting it all again; the pictures stay those of painting
+// everything.
+TEST_P(Renderer, ARoomComingInGoesIntoTheKeptLayerOnItsFirstFrame) {
+  auto frame = [](int k) {
+    DrawList l;
+    const bool next = k >= 3;
+    quad(l, "", 0, 0, 640, 1136, next ? Rgb{0, 0, 255} : Rgb{255, 0, 0});
+    quad(l, "half.png", 0, 0, 640, 1136);
+    quad(l, "", 100, 100, 440, 900, next ? Rgb{255, 255, 0} : Rgb{0, 255, 0}, 200);
+    // The fade's quad, lighter each frame after the midpoint (frame 3).
+    quad(l, "", 0, 0, 640, 1136, {0, 0, 0}, static_cast<std::uint8_t>(next ? 250 - 60 * (k - 3) : 40 * k));
+    return l;
+  };
+  auto play = [&](std::vector<std::size_t>* builds) {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 6; ++k) {
+      shots.push_back(paint(frame(k)));
+      if (builds) builds->push_back(sdl_->layer_builds());
+    }
+    return shots;
+  };
+  std::vector<std::size_t> builds;
+  const std::vector<eng::Image> kept = play(&builds);
+  // One layer for the first room (made on its second frame), one for the next on its first.
+  // (Through OpenGL a screenshot paints the frame once more, offscreen, which the layer takes for
+  // a frame that stayed the same: there only the pictures are compared.)
+  if (GetParam() == Driver::Software) {
+    EXPECT_EQ(builds[3] - builds[2], 1u);
+    EXPECT_EQ(builds[5], builds[3]) << "the room coming in was painted again into a layer";
+  }
+  sdl_->set_fill_saving(false);
+  const std::vector<eng::Image> whole = play(nullptr);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
+    ASSERT_TRUE(d.same_size);
+    EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
+  }
+}
+
 // A still room with a small sprite moving over it: through OpenGL only the rectangles around
 // what changed are painted again into the kept frame. Frame by frame the picture must be the one
 // painting everything gives while the sprite moves (it must leave no trail), one of several

@@ -441,6 +441,16 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   if (have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
       same_rect(base_clip, prev_clip))
     common = common_run(list, keys, from, prev_list, prev_keys, prev_from, n - from);
+  // A frame with nothing in common with a settled one before it is a new scene coming in (the
+  // fade's midpoint): its commands but the last (the fade's quad) are likely to stay, so they go
+  // into the layer at once, and the next frame copies them instead of painting them all again.
+  const bool settled = common > 0 || kept > 0;
+  if (!settled && prev_settled && n > from + 1) {
+    std::size_t guess = n - 1 - from;
+    while (guess > 0 && !keys[from + guess - 1].level) --guess;
+    common = guess;
+  }
+  prev_settled = settled;
   if (common > kept && screen > 0.0) {
     const bool worth = kept > 0 ? area(from + kept, from + common) >= kGrowScreens * screen
                                 : area(from, from + common) >= kWorthScreens * screen;

@@ -225,6 +225,7 @@ class Painter {
   Xform prev_xf;
   SDL_Rect prev_clip{0, 0, 0, 0};
   bool have_prev = false;
+  bool prev_settled = false;  // the frame before had commands in common with its own before
   LayerStats stats;
 };
 
