@@ -111,6 +111,17 @@ class Renderer : public ::testing::TestWithParam<Driver> {
     EXPECT_TRUE(img);
     return img ? *img : eng::Image{};
   }
+  // Frames painted with fill saving are those painted whole, frame by frame: exactly in the
+  // software renderer; through OpenGL a copy may round by one.
+  void expect_same_frames(const std::vector<eng::Image>& kept, const std::vector<eng::Image>& whole) {
+    ASSERT_EQ(kept.size(), whole.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      SCOPED_TRACE("frame " + std::to_string(k));
+      const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
+      ASSERT_TRUE(d.same_size);
+      EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
+    }
+  }
   // The pixel at design point (x, y).
   static Rgb at(const eng::Image& img, float x, float y) {
     const int px = static_cast<int>(x), py = static_cast<int>(1136.0f - y);
@@ -521,14 +532,7 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   const std::size_t uses = sdl_->layer_uses();
   const std::vector<eng::Image> whole = play();
   EXPECT_EQ(sdl_->layer_uses(), uses);
-  ASSERT_EQ(kept.size(), whole.size());
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    SCOPED_TRACE("frame " + std::to_string(k));
-    // The software renderer paints exactly the same; through OpenGL a copy may round by one.
-    const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
-    ASSERT_TRUE(d.same_size);
-    EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
-  }
+  expect_same_frames(kept, whole);
   // The changes show on the frame they happen.
   EXPECT_FALSE(near(at(kept[3], 600, 100), at(kept[4], 600, 100), 20));
   EXPECT_COLOR(kept[4], 150, 850, (Rgb{255, 0, 0}));
@@ -572,12 +576,7 @@ TEST_P(Renderer, ARoomComingInGoesIntoTheKeptLayerOnItsFirstFrame) {
   }
   sdl_->set_fill_saving(false);
   const std::vector<eng::Image> whole = play(nullptr);
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    SCOPED_TRACE("frame " + std::to_string(k));
-    const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
-    ASSERT_TRUE(d.same_size);
-    EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
-  }
+  expect_same_frames(kept, whole);
 }
 
 // A still room with a small sprite moving over it: through OpenGL only the rectangles around
@@ -633,13 +632,7 @@ TEST_P(Renderer, RepaintingOnlyWhatChangedShowsTheSamePicturesAsPaintingEverythi
   const std::size_t before = sdl_->frames_patched();
   const std::vector<eng::Image> whole = play();
   EXPECT_EQ(sdl_->frames_patched(), before);
-  ASSERT_EQ(kept.size(), whole.size());
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    SCOPED_TRACE("frame " + std::to_string(k));
-    const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
-    ASSERT_TRUE(d.same_size);
-    EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
-  }
+  expect_same_frames(kept, whole);
   // The sprite is where it moved to, and where it was the room shows again.
   EXPECT_COLOR(kept[4], 130, 1030, (Rgb{255, 255, 255}));
   EXPECT_COLOR(kept[5], 130, 1030, (Rgb{90, 219, 0}));

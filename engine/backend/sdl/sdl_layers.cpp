@@ -181,8 +181,10 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
         k.texture = texture(c.texture);
         if (c.texture.rfind(kCanvasPrefix, 0) == 0) k.generation = canvas_generation;
         k.area = triangle_area(list, c.first, c.count, xf, view);
+        // The boxes are for the kept frame, which the software renderer does not use.
+        if (software) break;
         const Pictures::Picture* p = pictures.last();
-        if (c.count == 6 && drawn_count(list, c.first, 6) == 6 && !software && saving && k.texture && p &&
+        if (c.count == 6 && drawn_count(list, c.first, 6) == 6 && saving && k.texture && p &&
             p->texture.get() == k.texture && !p->opaque) {
           // A picture with see-through margins is drawn trimmed to what shows (see triangles()).
           SDL_Vertex v[6];
@@ -213,7 +215,7 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
         if (c.first + 6 <= list.vertices.size()) {
           k.texture = text.texture(renderer, c.style, c.text, std::max(0.01f, std::fabs(xf.sy)));
           k.area = triangle_area(list, c.first, 6, xf, view);
-          k.box = triangle_box(list, c.first, 6, xf, view);
+          if (!software) k.box = triangle_box(list, c.first, 6, xf, view);
         }
         break;
       case DrawCmd::Kind::Lines: {
@@ -332,6 +334,29 @@ std::size_t Painter::covered_start(const DrawList& list, const Xform& xf, const 
   return 0;
 }
 
+void Painter::screen_target(TexturePtr& t, int& w, int& h, int out_w, int out_h, const char* what) {
+  if (t && w == out_w && h == out_h) return;
+  t.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w, out_h));
+  w = out_w;
+  h = out_h;
+  if (t) {
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeNearest);
+  } else {
+    log_once("sdl", std::string("no texture for ") + what + ": " + SDL_GetError());
+  }
+}
+
+std::size_t Painter::layer_holds(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip,
+                                 std::size_t from, int out_w, int out_h) {
+  const bool same_frame = layer && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
+                          same_rect(base_clip, layer_clip);
+  return same_frame && layer_count > 0 &&
+                 common_run(list, keys, from, layer_list, layer_keys, layer_from, layer_count) == layer_count
+             ? layer_count
+             : 0;
+}
+
 void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into,
                           const SDL_Rect& base_clip) {
   if (!saving) {
@@ -353,12 +378,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   if (small && whole_ok) {
     // Only what changed is painted again, each rectangle as a whole frame is: from the kept
     // layer where it still holds the bottom of this frame, else from transparent black up.
-    const std::size_t kept =
-        layer && layer_count > 0 && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
-                same_rect(base_clip, layer_clip) &&
-                common_run(list, keys, from, layer_list, layer_keys, layer_from, layer_count) == layer_count
-            ? layer_count
-            : 0;
+    const std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
     for (const SDL_Rect& r : patches) {
       SDL_SetRenderTarget(renderer, whole.get());
       SDL_RenderSetClipRect(renderer, nullptr);
@@ -379,18 +399,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     ++stats.patched;
   } else if (small) {
     // Little changed since the frame before: this frame is kept, for the next to change.
-    if (!whole || whole_w != out_w || whole_h != out_h) {
-      whole.reset(
-          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w, out_h));
-      whole_w = out_w;
-      whole_h = out_h;
-      if (whole) {
-        SDL_SetTextureBlendMode(whole.get(), SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(whole.get(), SDL_ScaleModeNearest);
-      } else {
-        log_once("sdl", std::string("no texture to keep the frame in: ") + SDL_GetError());
-      }
-    }
+    screen_target(whole, whole_w, whole_h, out_w, out_h, "the kept frame");
     if (whole) {
       clear_target(whole.get());
       paint_layered(list, xf, whole.get(), base_clip, from, out_w, out_h);
@@ -427,15 +436,8 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
     return s;
   };
   const double screen = static_cast<double>(base_clip.w) * base_clip.h;
-  const bool same_frame = layer && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
-                          same_rect(base_clip, layer_clip);
-  std::size_t kept = 0;
-  if (same_frame && layer_count > 0 &&
-      common_run(list, keys, from, layer_list, layer_keys, layer_from, layer_count) == layer_count) {
-    kept = layer_count;
-  } else {
-    layer_count = 0;
-  }
+  std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
+  if (kept == 0) layer_count = 0;
   // What stayed the same since the frame before.
   std::size_t common = 0;
   if (have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
@@ -456,18 +458,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
                                 : area(from, from + common) >= kWorthScreens * screen;
     if (worth) {
       if (kept == 0) {
-        if (!layer || layer_w != out_w || layer_h != out_h) {
-          layer.reset(
-              SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w, out_h));
-          layer_w = out_w;
-          layer_h = out_h;
-          if (layer) {
-            SDL_SetTextureBlendMode(layer.get(), SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(layer.get(), SDL_ScaleModeNearest);
-          } else {
-            log_once("sdl", std::string("no texture for the unchanging layers: ") + SDL_GetError());
-          }
-        }
+        screen_target(layer, layer_w, layer_h, out_w, out_h, "the unchanging layers");
         if (layer) clear_target(layer.get());
       }
       if (layer) {

@@ -516,9 +516,7 @@ void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* int
     // Painting only a patch of the frame: what cannot touch it is left out.
     if (only && (cmd.kind == DrawCmd::Kind::Triangles || cmd.kind == DrawCmd::Kind::Text ||
                  cmd.kind == DrawCmd::Kind::Lines)) {
-      const SDL_Rect& b = keys[at].box;
-      if (!(b.x < only->x + only->w && only->x < b.x + b.w && b.y < only->y + only->h && only->y < b.y + b.h))
-        continue;
+      if (intersect(keys[at].box, *only).w <= 0) continue;
     }
     dim = at < veil_at && veil_at != kNoVeil ? veil_level : 255;
     switch (cmd.kind) {

@@ -129,6 +129,12 @@ class Painter {
   std::size_t covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view);
   void paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                   std::size_t from, std::size_t to);
+  // Makes `t` a w x h target texture for the screen's pixels (copied without blending), unless
+  // it is one already; `what` names it in the log if it cannot be made.
+  void screen_target(TexturePtr& t, int& w, int& h, int out_w, int out_h, const char* what);
+  // How many of `list`'s commands from `from` on the kept layer holds (0: it does not fit).
+  std::size_t layer_holds(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
+                          int out_w, int out_h);
   // The frame painted with the kept layer beneath (see paint_frame), into `into`.
   void paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                      std::size_t from, int out_w, int out_h);
