@@ -542,6 +542,72 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
 }
 
+// A big picture that shows only a small block (a bench in a tall frame of clear pixels) is held
+// through a GPU without its clear margins. Drawn whole, in part, turned, with corners of several
+// colours and as several quads in one command, it looks the same as a picture that is held
+// whole: the same art with two all-but-clear black corners.
+TEST_P(Renderer, PicturesHeldWithoutTheirClearMarginsLookTheSame) {
+  for (const bool corners : {false, true}) {
+    eng::Image pic{200, 200, {}};
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const bool block = x >= 120 && x < 160 && y >= 30 && y < 60;
+        const bool corner = corners && ((x == 0 && y == 0) || (x == 199 && y == 199));
+        // The block: red on its left, blue on its right, its lowest rows half see-through.
+        const std::uint8_t a = block ? (y >= 54 ? 128 : 255) : corner ? 1 : 0;
+        pic.rgba.insert(pic.rgba.end(), {std::uint8_t(block && x < 140 ? 255 : 0), 0,
+                                         std::uint8_t(block && x >= 140 ? 255 : 0), a});
+      }
+    ASSERT_TRUE(eng::save_png(pic, (dir_ / (corners ? "whole.png" : "margins.png")).string()));
+  }
+  auto frame = [](const std::string& pic) {
+    DrawList l;
+    // Quads of the same picture in a row share a command: a clear one in between parts them.
+    auto part = [&l] { quad(l, "", 0, 0, 1, 1, {0, 0, 0}, 0); };
+    quad(l, "", 0, 0, 640, 1136, {60, 60, 60});
+    // Whole, twice its size: the block at x 240..320, y (from the bottom) 280..340.
+    quad(l, pic, 0, 0, 400, 400);
+    part();
+    // In one command, as sparkles are: its right half only, from the middle of the block on;
+    // turned an eighth about its middle; twice more, small.
+    const DrawVertex half[4] = {{400, 0, 0.5f, 1}, {500, 0, 1, 1}, {500, 200, 1, 0}, {400, 200, 0.5f, 0}};
+    l.add_quad(pic, half);
+    const float c = 0.70710678f * 150.0f;
+    const DrawVertex turned[4] = {
+        {320, 700 - c, 0, 1}, {320 + c, 700, 1, 1}, {320, 700 + c, 1, 0}, {320 - c, 700, 0, 0}};
+    l.add_quad(pic, turned);
+    quad(l, pic, 350, 800, 120, 120);
+    quad(l, pic, 470, 800, 160, 160);
+    part();
+    // Corners of four colours.
+    const DrawVertex tinted[4] = {{0, 800, 0, 1, 255, 255, 255, 255},
+                                  {300, 800, 1, 1, 255, 255, 0, 255},
+                                  {300, 1100, 1, 0, 0, 255, 255, 255},
+                                  {0, 1100, 0, 0, 255, 0, 255, 200}};
+    l.add_quad(pic, tinted);
+    // Added to what is beneath.
+    quad(l, pic, 350, 400, 280, 280, {255, 255, 255}, 255, true);
+    return l;
+  };
+  const eng::Image cut = paint(frame("margins.png"));
+  const std::size_t held = sdl_->picture_bytes();
+  const eng::Image whole = paint(frame("whole.png"));
+  // Through OpenGL the cut picture is its block and one clear pixel all round: 42 x 32.
+  EXPECT_EQ(held, GetParam() == Driver::OpenGL ? 42u * 32u * 4u : 200u * 200u * 4u);
+  // Through OpenGL a blend may round by one; the quad with corners of four colours is cut where
+  // the held part ends, and the colours of the cut's corners are rounded to whole steps: two.
+  const eng::ImageDiff d = eng::compare_images(cut, whole, 2);
+  ASSERT_TRUE(d.same_size);
+  EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
+  EXPECT_COLOR(cut, 260, 320, (Rgb{255, 0, 0}));
+  EXPECT_COLOR(cut, 300, 320, (Rgb{0, 0, 255}));
+  EXPECT_COLOR(cut, 100, 100, (Rgb{60, 60, 60}));
+  // The right half, at its size: red, blue, then the clear margin.
+  EXPECT_COLOR(cut, 430, 160, (Rgb{255, 0, 0}));
+  EXPECT_COLOR(cut, 450, 160, (Rgb{0, 0, 255}));
+  EXPECT_COLOR(cut, 470, 160, (Rgb{60, 60, 60}));
+}
+
 // A fade from one room to the next: the first frame after its midpoint shows a new room under
 // the fade's dark quad. That room goes into the kept layer on that very frame, so the frames
 // after it copy the room instead of painting it all again; the pictures stay those of painting

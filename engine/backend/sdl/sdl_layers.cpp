@@ -189,7 +189,7 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
           // A picture with see-through margins is drawn trimmed to what shows (see triangles()).
           SDL_Vertex v[6];
           for (int q = 0; q < 6; ++q) v[q] = convert(xf, list.vertices[c.first + q]);
-          trim_quad(v, k.texture, p->visible);
+          trim_quad(v, p->w, p->h, p->visible);
           Bounds b;
           bool seen = false;
           for (const SDL_Vertex& q : v) {

@@ -162,9 +162,7 @@ void Painter::emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_
 }
 
 // Whether a quad shows its picture with more screen pixels than the texture has along an edge.
-bool Painter::magnified(const SDL_Vertex* v, SDL_Texture* t) {
-  int tw = 0, th = 0;
-  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+bool Painter::magnified(const SDL_Vertex* v, int tw, int th) {
   auto edge = [&](const SDL_Vertex& a, const SDL_Vertex& b) {
     const float screen = std::hypot(b.position.x - a.position.x, b.position.y - a.position.y);
     const float texels = std::hypot((b.tex_coord.x - a.tex_coord.x) * static_cast<float>(tw),
@@ -287,9 +285,8 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
 // one pixel more, so filtering at its edge reads what it read before): corners bottom-left,
 // bottom-right, top-right / bottom-left, top-right, top-left, one colour, a parallelogram on the
 // screen and an upright rectangle in the picture. Other quads are left as they are.
-void Painter::trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible) {
-  int tw = 0, th = 0;
-  if (visible.w <= 0 || visible.h <= 0 || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return;
+void Painter::trim_quad(SDL_Vertex* v, int tw, int th, const SDL_Rect& visible) {
+  if (visible.w <= 0 || visible.h <= 0 || tw <= 0 || th <= 0) return;
   if (std::max(tw, th) < kTrimPicture || static_cast<double>(visible.w) * visible.h > 0.8 * tw * th) return;
   if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) return;
   const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
@@ -342,6 +339,75 @@ void Painter::trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible) 
   v[4] = v[2];
 }
 
+void Painter::crop_uvs(std::vector<SDL_Vertex>& v, int tw, int th, const SDL_Rect& held,
+                       std::vector<SDL_Vertex>& work) {
+  if (held.w <= 0 || held.h <= 0) return;
+  auto to_held = [&](SDL_Vertex& c) {
+    c.tex_coord.x = static_cast<float>((static_cast<double>(c.tex_coord.x) * tw - held.x) / held.w);
+    c.tex_coord.y = static_cast<float>((static_cast<double>(c.tex_coord.y) * th - held.y) / held.h);
+  };
+  // A corner this close to the edge is on it (the picture's own coordinates are floats).
+  constexpr float kOn = 1e-5f;
+  auto inside = [](const SDL_Vertex& c) {
+    return c.tex_coord.x >= -kOn && c.tex_coord.x <= 1.0f + kOn && c.tex_coord.y >= -kOn &&
+           c.tex_coord.y <= 1.0f + kOn;
+  };
+  auto clamp = [](SDL_Vertex& c) {
+    c.tex_coord.x = std::clamp(c.tex_coord.x, 0.0f, 1.0f);
+    c.tex_coord.y = std::clamp(c.tex_coord.y, 0.0f, 1.0f);
+  };
+  work.clear();
+  const std::size_t n = v.size() - v.size() % 3;
+  for (std::size_t i = 0; i < n; i += 3) {
+    SDL_Vertex tri[3] = {v[i], v[i + 1], v[i + 2]};
+    for (SDL_Vertex& c : tri) to_held(c);
+    if (inside(tri[0]) && inside(tri[1]) && inside(tri[2])) {
+      for (SDL_Vertex& c : tri) {
+        clamp(c);
+        work.push_back(c);
+      }
+      continue;
+    }
+    // Cut by the texture's four edges in turn (everything a triangle has is linear across it).
+    SDL_Vertex poly[9] = {tri[0], tri[1], tri[2]}, next[9];
+    int m = 3;
+    for (int e = 0; e < 4 && m > 0; ++e) {
+      auto dist = [e](const SDL_Vertex& c) {
+        return e == 0   ? c.tex_coord.x
+               : e == 1 ? 1.0f - c.tex_coord.x
+               : e == 2 ? c.tex_coord.y
+                        : 1.0f - c.tex_coord.y;
+      };
+      int k = 0;
+      for (int j = 0; j < m; ++j) {
+        const SDL_Vertex &a = poly[j], &b = poly[(j + 1) % m];
+        const float da = dist(a), db = dist(b);
+        if (da >= 0.0f) next[k++] = a;
+        if ((da >= 0.0f) != (db >= 0.0f)) {
+          const float t = da / (da - db);
+          auto mix = [t](float x, float y) { return x + (y - x) * t; };
+          auto mix8 = [&](Uint8 x, Uint8 y) {
+            return static_cast<Uint8>(std::lround(mix(static_cast<float>(x), static_cast<float>(y))));
+          };
+          next[k++] = SDL_Vertex{{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+                                 {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g),
+                                  mix8(a.color.b, b.color.b), mix8(a.color.a, b.color.a)},
+                                 {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+        }
+      }
+      m = k;
+      std::copy(next, next + k, poly);
+    }
+    for (int j = 1; j + 1 < m; ++j) {
+      for (SDL_Vertex c : {poly[0], poly[j], poly[j + 1]}) {
+        clamp(c);
+        work.push_back(c);
+      }
+    }
+  }
+  v.swap(work);
+}
+
 // Six vertices of a quad, or any three-vertex multiple, into the batch.
 void Painter::emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend) {
   std::size_t i = 0;
@@ -385,14 +451,13 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   }
   scratch.clear();
   for (std::size_t i = 0; i < count; ++i) scratch.push_back(vertex(xf, list.vertices[cmd.first + i]));
-  if (count == 6 && t && pictures.last() && pictures.last()->shrunk && pictures.last()->texture.get() == t &&
-      magnified(scratch.data(), t))
-    pictures.grow(cmd.texture);
+  const Pictures::Picture* p =
+      pictures.last() && pictures.last()->texture.get() == t ? pictures.last() : nullptr;
+  if (count == 6 && p && p->shrunk && magnified(scratch.data(), p->w, p->h)) pictures.grow(cmd.texture);
   // Not in the software renderer: its scaled copies would pick other pixels of the picture
   // (and it passes over see-through pixels quickly anyway).
-  if (saving && !software && count == 6 && pictures.last() && pictures.last()->texture.get() == t &&
-      !pictures.last()->opaque)
-    trim_quad(scratch.data(), t, pictures.last()->visible);
+  if (saving && !software && count == 6 && p && !p->opaque) trim_quad(scratch.data(), p->w, p->h, p->visible);
+  if (p && p->cropped) crop_uvs(scratch, p->w, p->h, p->held, crop_work);
   emit(scratch.data(), scratch.size(), t, blend);
 }
 

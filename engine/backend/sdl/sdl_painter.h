@@ -95,9 +95,14 @@ class Painter {
   static SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b);
   void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
   static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
-  static bool magnified(const SDL_Vertex* v, SDL_Texture* t);
+  static bool magnified(const SDL_Vertex* v, int tw, int th);
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
-  void trim_quad(SDL_Vertex* v, SDL_Texture* t, const SDL_Rect& visible);
+  // (a picture, by its size as kept and the part that shows)
+  static void trim_quad(SDL_Vertex* v, int tw, int th, const SDL_Rect& visible);
+  // Texture coordinates of a picture turned into those of its texture when it holds only a part
+  // of it; triangles reaching beyond that part are cut at its edge (beyond it is transparent).
+  static void crop_uvs(std::vector<SDL_Vertex>& v, int tw, int th, const SDL_Rect& held,
+                       std::vector<SDL_Vertex>& work);
   // Pictures this many pixels on a side or more have their see-through margins trimmed.
   static constexpr int kTrimPicture = 128;
   void emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend);
@@ -201,6 +206,7 @@ class Painter {
 
   std::vector<SDL_Vertex> batch;
   std::vector<SDL_Vertex> scratch;
+  std::vector<SDL_Vertex> crop_work;  // crop_uvs()'s
   SDL_Texture* batch_texture = nullptr;
   SDL_BlendMode batch_blend = SDL_BLENDMODE_BLEND;
   SDL_Texture* target = nullptr;

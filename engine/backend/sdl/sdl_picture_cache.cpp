@@ -9,6 +9,11 @@
 
 namespace eng::sdl {
 
+Pictures::Pictures(SDL_Renderer* r, std::size_t bytes_budget) : renderer(r), budget(bytes_budget) {
+  SDL_RendererInfo info{};
+  crop = r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+}
+
 void Pictures::set_files(const FileSource* f) {
   if (f != files) {
     reader.reset();
@@ -82,8 +87,29 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     p.shrunk = d.shrunk;
     p.opaque = d.opaque;
     p.visible = d.visible;
-    p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
-    p.bytes = static_cast<std::size_t>(d.surface->w) * d.surface->h * 4;
+    SDL_Surface* s = d.surface.get();
+    p.w = s->w;
+    p.h = s->h;
+    p.held = {0, 0, s->w, s->h};
+    const std::int64_t all = static_cast<std::int64_t>(s->w) * s->h;
+    const std::int64_t shows = static_cast<std::int64_t>(d.visible.w) * d.visible.h;
+    if (crop && !d.opaque && shows > 0 && all - shows >= kCropPixels && shows * 10 <= all * 9 &&
+        s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
+      // Only the part that shows (and its transparent rim) goes to the GPU.
+      p.texture.reset(
+          SDL_CreateTexture(renderer, s->format->format, SDL_TEXTUREACCESS_STATIC, d.visible.w, d.visible.h));
+      const auto* first = static_cast<const Uint8*>(s->pixels) +
+                          static_cast<std::ptrdiff_t>(d.visible.y) * s->pitch +
+                          static_cast<std::ptrdiff_t>(d.visible.x) * 4;
+      if (p.texture && SDL_UpdateTexture(p.texture.get(), nullptr, first, s->pitch) == 0) {
+        p.held = d.visible;
+        p.cropped = true;
+      } else {
+        p.texture.reset();
+      }
+    }
+    if (!p.texture) p.texture.reset(SDL_CreateTextureFromSurface(renderer, s));
+    p.bytes = static_cast<std::size_t>(p.held.w) * p.held.h * 4;
   }
   if (p.texture) {
     SDL_SetTextureBlendMode(p.texture.get(), SDL_BLENDMODE_BLEND);

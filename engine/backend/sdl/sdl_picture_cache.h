@@ -31,6 +31,11 @@ class Pictures {
     TexturePtr texture;            // null = missing or unreadable
     bool opaque = false;           // no pixel lets anything through
     SDL_Rect visible{0, 0, 0, 0};  // pixels not fully transparent, and one more all round
+    int w = 0, h = 0;              // its size as kept (texture coordinates run over this)
+    // The part of it the texture holds: all of it, or through a GPU only what shows of a
+    // picture with wide see-through margins (the rest is transparent, see Painter::crop_uvs).
+    SDL_Rect held{0, 0, 0, 0};
+    bool cropped = false;
     std::size_t bytes = 0;
     std::uint64_t last_used = 0;
     std::uint64_t scene = 0;  // the last preload() that named it (or the one in force when loaded)
@@ -41,8 +46,7 @@ class Pictures {
   // named by the latest preload) go, the longest unused first.
   static constexpr std::size_t kPictureBudget = 16u << 20;
 
-  explicit Pictures(SDL_Renderer* r, std::size_t bytes_budget = kPictureBudget)
-      : renderer(r), budget(bytes_budget) {}
+  explicit Pictures(SDL_Renderer* r, std::size_t bytes_budget = kPictureBudget);
   // Where pictures are read from; a new source forgets what was loaded.
   void set_files(const FileSource* f);
 
@@ -91,6 +95,10 @@ class Pictures {
   // Pictures of this many pixels or more (1 MB) are kept at the size they are drawn (and a
   // quarter) when that is at most four fifths of theirs.
   static constexpr std::int64_t kShrinkPixels = 512 * 512;
+  // Through a GPU a picture is held without its see-through margins when that saves this many
+  // pixels (64 KB) and at least a tenth of it.
+  static constexpr std::int64_t kCropPixels = 128 * 128;
+  bool crop = false;  // not in the software renderer: its copies read the picture's own pixels
 
   SDL_Renderer* renderer;
   std::size_t budget;
