@@ -388,6 +388,8 @@ int main(int argc, char** argv) {
     frame.reserve(steps);
     sdl->take_tally();
     const std::size_t patched_before = sdl->frames_patched();
+    const std::size_t slices_before = sdl->ahead_slices(), restarts_before = sdl->ahead_restarts(),
+                      taken_before = sdl->ahead_taken();
     const double patched_pixels_before = sdl->patched_pixels();
     const int paced = static_cast<int>(std::lround(pace_seconds * 60.0));
     // A transition the scene itself started near its end (a loading screen moving on) is timed to
@@ -479,6 +481,11 @@ int main(int argc, char** argv) {
           "  %-20s kept frame: %zu of %zu frames painted again only where they changed, %.0fk pixels a "
           "frame\n",
           "", patched, frame.size(), (sdl->patched_pixels() - patched_pixels_before) / patched / 1000.0);
+    }
+    if (const std::size_t slices = sdl->ahead_slices() - slices_before; slices > 0) {
+      std::printf("  %-20s painted ahead in the fade: %zu slices, %zu fresh starts, %s at its midpoint\n", "",
+                  slices, sdl->ahead_restarts() - restarts_before,
+                  sdl->ahead_taken() > taken_before ? "taken as the kept layer" : "NOT taken");
     }
     // 0.5 s of fade at 60 steps a second, and the frame that starts it.
     if (timeline) print_timeline(name, lines, 31, row.frame.median);

@@ -60,6 +60,13 @@ class Backend {
 
   // Paints one frame. Texture names in the list are picture file names as the game uses them.
   virtual void present(const DrawList& list) = 0;
+  // Paints one frame while a scene not shown yet is coming (a fade's incoming scene in its first
+  // half): a backend may paint `coming` ahead where the frame does not show, so that the frame
+  // that first shows it costs little more than any other.
+  virtual void present_with_coming(const DrawList& list, const DrawList& coming) {
+    (void)coming;
+    present(list);
+  }
 
   // Render targets ("@canvas:N" in draw lists). Size in design units.
   virtual int create_canvas(Size size) = 0;

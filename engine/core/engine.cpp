@@ -190,19 +190,27 @@ Vec2 Engine::pixels_to_design(Vec2 px) const {
 
 void Engine::render() {
   draw_list_.clear();
-  stage_->draw(draw_list_);
+  coming_list_.clear();
+  stage_->draw(draw_list_, &coming_list_);
   if (overlay_) overlay_(draw_list_, *backend_);
+  auto present = [this](const DrawList& list) {
+    if (coming_list_.cmds.empty()) {
+      backend_->present(list);
+    } else {
+      backend_->present_with_coming(list, coming_list_);
+    }
+  };
   if (hold_frames_ == 0) {
-    backend_->present(draw_list_);
+    present(draw_list_);
     return;
   }
   if (hold_left_ > 0 && !shown_list_.cmds.empty() && backend_->pictures_pending()) {
     --hold_left_;
-    backend_->present(shown_list_);  // still reading the new scene's pictures
+    present(shown_list_);  // still reading the new scene's pictures
     return;
   }
   hold_left_ = 0;
-  backend_->present(draw_list_);
+  present(draw_list_);
   std::swap(shown_list_, draw_list_);  // kept for holding; the next frame reuses the other's room
 }
 

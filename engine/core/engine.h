@@ -144,8 +144,9 @@ class Engine {
   Random random_;
   UrlOpener url_;
   DrawList draw_list_;
-  DrawList shown_list_;  // the frame on screen, while frames may be held
-  int hold_frames_ = 0;  // EngineConfig::hold_frames_for_pictures
+  DrawList shown_list_;   // the frame on screen, while frames may be held
+  DrawList coming_list_;  // the scene a fade brings in, before it shows
+  int hold_frames_ = 0;   // EngineConfig::hold_frames_for_pictures
   int hold_left_ = 0;
   std::vector<std::unique_ptr<Node>> graveyard_;
   std::function<bool()> before_step_;

@@ -294,7 +294,7 @@ std::vector<Scene*> Stage::live_scenes() const {
   return out;
 }
 
-void Stage::draw(DrawList& out) const {
+void Stage::draw(DrawList& out, DrawList* coming) const {
   const Impl& m = *impl_;
   if (!m.running) {
     if (Scene* t = top()) t->draw_tree(out, Affine::identity());
@@ -307,6 +307,11 @@ void Stage::draw(DrawList& out) const {
   if (r.outgoing) r.outgoing->draw_tree(old, Affine::identity());
   const Rect screen{0, 0, kDesignSize.w, kDesignSize.h};
   const bool first_half = p < 0.5f;
+  // The fades through black show the scene coming in as it is for their second half: until then
+  // it is handed on as it will be drawn.
+  const bool shown_later = r.kind == Transition::Fade || r.kind == Transition::TileFadeTopRight ||
+                           r.kind == Transition::TileFadeBottomLeft || r.kind == Transition::FadeUpTiles;
+  if (coming && shown_later && first_half) append(*coming, in, 1.0f);
   switch (r.kind) {
     case Transition::None:
     case Transition::Fade:

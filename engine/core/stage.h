@@ -86,9 +86,10 @@ class Stage {
   using Observer = std::function<void(SceneOp, Scene*)>;
   void add_observer(Observer o) { observers_.push_back(std::move(o)); }
 
-  // Engine internals: advance the running transition by one step, fill the draw list.
+  // Engine internals: advance the running transition by one step, fill the draw list (and
+  // `coming`, if given, with the scene a fade brings in while it does not show yet).
   void advance_transition(float dt);
-  void draw(DrawList& out) const;
+  void draw(DrawList& out, DrawList* coming = nullptr) const;
   // Scenes whose trees are live this step (the top one and, during a transition, the outgoing one).
   std::vector<Scene*> live_scenes() const;
 

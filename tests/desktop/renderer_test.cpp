@@ -112,12 +112,15 @@ class Renderer : public ::testing::TestWithParam<Driver> {
     return img ? *img : eng::Image{};
   }
   // Frames painted with fill saving are those painted whole, frame by frame: exactly in the
-  // software renderer; through OpenGL a copy may round by one.
-  void expect_same_frames(const std::vector<eng::Image>& kept, const std::vector<eng::Image>& whole) {
+  // software renderer; through OpenGL a copy may round by one (by two under a veil, which
+  // darkens the kept layer's copy where painting everything darkens each picture).
+  void expect_same_frames(const std::vector<eng::Image>& kept, const std::vector<eng::Image>& whole,
+                          int gl_tolerance = 1) {
     ASSERT_EQ(kept.size(), whole.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
       SCOPED_TRACE("frame " + std::to_string(k));
-      const eng::ImageDiff d = eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : 1);
+      const eng::ImageDiff d =
+          eng::compare_images(kept[k], whole[k], GetParam() == Driver::Software ? 0 : gl_tolerance);
       ASSERT_TRUE(d.same_size);
       EXPECT_EQ(d.bad_pixels, 0u) << "largest difference " << d.max_channel;
     }
@@ -643,6 +646,102 @@ TEST_P(Renderer, ARoomComingInGoesIntoTheKeptLayerOnItsFirstFrame) {
   sdl_->set_fill_saving(false);
   const std::vector<eng::Image> whole = play(nullptr);
   expect_same_frames(kept, whole);
+}
+
+// A fade from one room to the next, the next room handed on while the first still shows: it is
+// painted ahead, a slice a frame, and on the midpoint it becomes the kept layer, so that frame
+// only copies it. The room coming in may live meanwhile: a sprite in its bottom layers that
+// moves once has it painted again, one that keeps moving leaves only what is beneath it painted
+// ahead. Frame by frame the pictures stay those of painting everything.
+TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
+  const struct {
+    const char* what;
+    int moves_until;   // the sprite moves on each frame before this one
+    bool taken_whole;  // the midpoint frame copies the whole room from what was painted ahead
+  } cases[] = {
+      {"a still room", 0, true},
+      {"a sprite that moves once", 1, true},
+      {"a sprite that keeps moving", 99, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The room coming in: nearly four screens of pixels, more than one frame paints ahead.
+    auto next_room = [&c](DrawList& l, int k) {
+      quad(l, "", 0, 0, 640, 1136, {0, 0, 255});
+      // The sprite, above the quad that would hide it.
+      quad(l, "green.png", 340.0f + 20.0f * std::min(k, c.moves_until), 1010, 100, 100);
+      quad(l, "half.png", 0, 0, 640, 1136, {255, 255, 0});
+      quad(l, "", 100, 100, 440, 900, {255, 255, 0}, 200);
+      quad(l, "half.png", 0, 0, 640, 1136, {255, 0, 255}, 120);
+      quad(l, "green.png", 200, 500, 300, 300, {255, 255, 255}, 150);
+    };
+    // Frames 0-5 show the first room under a darkening veil, frames 6-9 the next under one that
+    // lifts (the midpoint is frame 6).
+    auto frame = [&](int k, DrawList& coming) {
+      DrawList l;
+      coming.clear();
+      if (k < 6) {
+        quad(l, "", 0, 0, 640, 1136, {255, 0, 0});
+        quad(l, "half.png", 0, 0, 640, 1136);
+        quad(l, "green.png", 100, 100, 440, 900, {255, 255, 255}, 200);
+        l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(40 * k));
+        next_room(coming, k);
+      } else {
+        next_room(l, k);
+        l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(255 - 60 * (k - 6)));
+      }
+      return l;
+    };
+    struct Counts {
+      std::size_t builds, slices, restarts, taken;
+    };
+    auto counts = [&] {
+      return Counts{sdl_->layer_builds(), sdl_->ahead_slices(), sdl_->ahead_restarts(), sdl_->ahead_taken()};
+    };
+    auto play = [&](std::vector<Counts>* seen) {
+      std::vector<eng::Image> shots;
+      for (int k = 0; k < 10; ++k) {
+        DrawList coming;
+        const DrawList l = frame(k, coming);
+        if (coming.cmds.empty()) {
+          sdl_->present(l);
+        } else {
+          sdl_->present_with_coming(l, coming);
+        }
+        if (seen) seen->push_back(counts());
+        const std::string file = (dir_ / "frame.png").string();
+        EXPECT_TRUE(sdl_->screenshot(file));
+        auto img = eng::load_png(file);
+        shots.push_back(img ? *img : eng::Image{});
+      }
+      return shots;
+    };
+    sdl_->set_fill_saving(true);
+    const Counts start = counts();
+    std::vector<Counts> seen;
+    const std::vector<eng::Image> kept = play(&seen);
+    // The room was painted ahead over more than one frame, and taken at the midpoint.
+    EXPECT_GE(seen[5].slices - start.slices, 2u);
+    EXPECT_EQ(seen[6].taken - seen[5].taken, 1u);
+    EXPECT_EQ(seen[9].taken - start.taken, 1u);
+    if (c.moves_until > 0) {
+      EXPECT_GE(seen[5].restarts - start.restarts, 1u);
+    } else {
+      EXPECT_EQ(seen[9].restarts, start.restarts);
+    }
+    // (Through OpenGL a screenshot paints the frame once more, offscreen, which the layer takes
+    // for a frame that stayed the same: there the layer's builds are not counted.)
+    if (GetParam() == Driver::Software && c.taken_whole) {
+      EXPECT_EQ(seen[6].builds, seen[5].builds) << "the midpoint frame painted the room into the layer";
+      EXPECT_EQ(seen[9].builds, seen[5].builds) << "the room was painted into the layer after its midpoint";
+    }
+    sdl_->set_fill_saving(false);
+    const std::vector<eng::Image> whole = play(nullptr);
+    expect_same_frames(kept, whole, 2);
+    // The sprite shows where it stood last, on the blue of the room coming in.
+    const float sprite_x = 340.0f + 20.0f * std::min(9, c.moves_until) + 50.0f;
+    EXPECT_FALSE(near(at(kept[9], sprite_x, 1060), at(kept[9], sprite_x, 1125), 20));
+  }
 }
 
 // A still room with a small sprite moving over it: through OpenGL only the rectangles around

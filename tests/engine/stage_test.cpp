@@ -1,4 +1,5 @@
 // The scene stack: replace, push and pop, suspension, transitions and the app-wide input switch.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,79 @@ TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonge
       saw_new = saw_new || shown(backend->last_frame()) == "To_BG.png";
     }
     EXPECT_TRUE(saw_new);
+  }
+  set_log_to_stderr(true);
+}
+
+// A backend that notes, frame by frame, the scene it was told is coming (none: no commands).
+class ComingNoter : public HeadlessBackend {
+ public:
+  std::vector<DrawList> frames, coming;
+  void present(const DrawList& list) override { present_with_coming(list, DrawList{}); }
+  void present_with_coming(const DrawList& list, const DrawList& next) override {
+    HeadlessBackend::present(list);
+    frames.push_back(list);
+    coming.push_back(next);
+  }
+};
+
+// The fades through black show the incoming scene only from their midpoint on: until then the
+// backend is handed it as it will be drawn (so it may paint it ahead), and the midpoint frame
+// begins with exactly that. The transitions that show it from the start hand nothing on.
+TEST(StageTransitions, AFadeHandsOnTheSceneComingInUntilItsMidpoint) {
+  const struct {
+    Transition kind;
+    bool hands_on;
+  } cases[] = {
+      {Transition::Fade, true},
+      {Transition::TileFadeTopRight, true},
+      {Transition::TileFadeBottomLeft, true},
+      {Transition::FadeUpTiles, true},
+      {Transition::CrossFade, false},
+      {Transition::FlipX, false},
+  };
+  set_log_to_stderr(false);  // the placeholders are meant
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    auto owned = std::make_unique<ComingNoter>();
+    ComingNoter* backend = owned.get();
+    Engine engine(std::move(owned), test::test_config());
+    auto from = std::make_unique<Scene>("From");
+    from->add(Layer::make())->add(Sprite::make("From_BG.png"));
+    engine.stage().run_first(std::move(from));
+    auto to = std::make_unique<Scene>("To");
+    Layer* layer = to->add(Layer::make());
+    layer->add(Sprite::make("To_BG.png"))->set_position({100.5f, 300.25f});
+    layer->add(Sprite::make("To_Chair.png"))->set_position({410.75f, 200.0f});
+    engine.stage().replace(std::move(to), c.kind, 0.5f);
+    // 30 frames of fade: the first 15 before its midpoint.
+    for (int i = 0; i < 30; ++i) {
+      engine.render();
+      engine.step();
+    }
+    ASSERT_EQ(backend->coming.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      EXPECT_EQ(!backend->coming[i].cmds.empty(), c.hands_on && i < 15);
+    }
+    if (!c.hands_on) continue;
+    const DrawList &next = backend->coming[14], &mid = backend->frames[15];
+    EXPECT_EQ(next.quad_count(), 8u);  // the two placeholders of the scene coming in
+    ASSERT_GE(mid.cmds.size(), next.cmds.size());
+    ASSERT_GE(mid.vertices.size(), next.vertices.size());
+    EXPECT_EQ(
+        std::memcmp(mid.vertices.data(), next.vertices.data(), next.vertices.size() * sizeof(DrawVertex)), 0);
+    // (The tiles' black quads may join the scene's last command when it is of plain colour too.)
+    for (std::size_t k = 0; k < next.cmds.size(); ++k) {
+      EXPECT_EQ(mid.cmds[k].kind, next.cmds[k].kind);
+      EXPECT_EQ(mid.cmds[k].texture, next.cmds[k].texture);
+      EXPECT_EQ(mid.cmds[k].first, next.cmds[k].first);
+      if (k + 1 < next.cmds.size()) {
+        EXPECT_EQ(mid.cmds[k].count, next.cmds[k].count);
+      } else {
+        EXPECT_GE(mid.cmds[k].count, next.cmds[k].count);
+      }
+    }
   }
   set_log_to_stderr(true);
 }

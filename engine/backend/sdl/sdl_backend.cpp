@@ -50,6 +50,7 @@ struct SdlBackend::Impl {
   std::unique_ptr<sdl::EventTranslator> events;
 
   DrawList last;
+  DrawList last_coming;  // the scene coming when `last` was painted (none: no commands)
   bool presented = false;
 
   // ---- one frame in flight through OpenGL ----
@@ -125,9 +126,34 @@ struct SdlBackend::Impl {
     if (events_inited) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
 
-  void paint_frame(const DrawList& list, SDL_Texture* into) {
+  void paint_frame(const DrawList& list, SDL_Texture* into, const DrawList* coming = nullptr) {
     painter->clear_target(into);
-    painter->paint_frame(list, screen.frame_xform(), into, screen.viewport());
+    painter->paint_frame(list, screen.frame_xform(), into, screen.viewport(), coming);
+  }
+
+  void present(const DrawList& list, const DrawList* coming) {
+    sdl::TallyTimer timer(sdl::tally().present_ms);
+    // The frame before this one is drawn first (its time is its own, not this frame's).
+    wait_for_last_frame();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    paint_frame(list, nullptr, coming);
+    const double painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                              static_cast<double>(SDL_GetPerformanceFrequency());
+    SDL_RenderPresent(renderer.get());
+    mark_frame_end();
+    text->end_frame();
+    pictures->end_frame();
+    // Pictures read ahead for a coming scene become textures in what this frame leaves of 14 ms
+    // (a 60 Hz frame with a little to spare), at least 3 ms' worth and at most 10: a scene of many
+    // big pictures needs most of a fade's first half for them.
+    pictures->upload_ready(std::clamp(14.0 - painted_ms, 3.0, 10.0));
+    last = list;
+    if (coming) {
+      last_coming = *coming;
+    } else {
+      last_coming.clear();
+    }
+    presented = true;
   }
 
   // Right after the renderer was made, nothing drawn yet.
@@ -332,25 +358,10 @@ Size SdlBackend::text_size(const std::string& font, const TextStyle& style, cons
   return impl_->text->measure(font, style, text);
 }
 
-void SdlBackend::present(const DrawList& list) {
-  Impl& im = *impl_;
-  sdl::TallyTimer timer(sdl::tally().present_ms);
-  // The frame before this one is drawn first (its time is its own, not this frame's).
-  im.wait_for_last_frame();
-  const Uint64 start = SDL_GetPerformanceCounter();
-  im.paint_frame(list, nullptr);
-  const double painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
-                            static_cast<double>(SDL_GetPerformanceFrequency());
-  SDL_RenderPresent(im.renderer.get());
-  im.mark_frame_end();
-  im.text->end_frame();
-  im.pictures->end_frame();
-  // Pictures read ahead for a coming scene become textures in what this frame leaves of 14 ms
-  // (a 60 Hz frame with a little to spare), at least 3 ms' worth and at most 10: a scene of many
-  // big pictures needs most of a fade's first half for them.
-  im.pictures->upload_ready(std::clamp(14.0 - painted_ms, 3.0, 10.0));
-  im.last = list;
-  im.presented = true;
+void SdlBackend::present(const DrawList& list) { impl_->present(list, nullptr); }
+
+void SdlBackend::present_with_coming(const DrawList& list, const DrawList& coming) {
+  impl_->present(list, &coming);
 }
 
 int SdlBackend::create_canvas(Size size) {
@@ -389,7 +400,8 @@ bool SdlBackend::screenshot(const std::string& png_path) {
     sdl::TexturePtr t(
         SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh));
     if (!t) return false;
-    im.paint_frame(im.last, t.get());
+    // The scene coming then is still coming (what was painted ahead of it stays).
+    im.paint_frame(im.last, t.get(), im.last_coming.cmds.empty() ? nullptr : &im.last_coming);
     shot.reset(SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_SetRenderTarget(im.renderer.get(), t.get());
     bool ok = shot && SDL_RenderReadPixels(im.renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
@@ -550,6 +562,9 @@ void SdlBackend::set_fill_saving(bool on) { impl_->painter->set_fill_saving(on);
 std::size_t SdlBackend::layer_builds() const { return impl_->painter->layer_stats().builds; }
 std::size_t SdlBackend::layer_uses() const { return impl_->painter->layer_stats().uses; }
 std::size_t SdlBackend::frames_patched() const { return impl_->painter->layer_stats().patched; }
+std::size_t SdlBackend::ahead_slices() const { return impl_->painter->layer_stats().ahead_slices; }
+std::size_t SdlBackend::ahead_restarts() const { return impl_->painter->layer_stats().ahead_restarts; }
+std::size_t SdlBackend::ahead_taken() const { return impl_->painter->layer_stats().ahead_taken; }
 double SdlBackend::patched_pixels() const { return impl_->painter->layer_stats().patched_pixels; }
 
 SdlFrameTally& sdl::tally() {

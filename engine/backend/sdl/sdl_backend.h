@@ -66,6 +66,7 @@ class SdlBackend : public Backend {
   std::optional<Size> picture_size(const std::string& name) override;
   Size text_size(const std::string& font, const TextStyle& style, const std::string& text) override;
   void present(const DrawList& list) override;
+  void present_with_coming(const DrawList& list, const DrawList& coming) override;
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;
   void destroy_canvas(int canvas) override;
@@ -113,6 +114,11 @@ class SdlBackend : public Backend {
   // Frames painted only where they changed (through a GPU), and the pixels painted for them.
   std::size_t frames_patched() const;
   double patched_pixels() const;
+  // Slices of a coming scene painted ahead, times it was painted again from the start (it
+  // changed), and times it became the kept layer on the frame that first showed it.
+  std::size_t ahead_slices() const;
+  std::size_t ahead_restarts() const;
+  std::size_t ahead_taken() const;
 
   // What the backend did on the main thread since the last call (see sdl_tally.h), and a fresh
   // start for the next.

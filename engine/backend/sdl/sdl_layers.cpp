@@ -161,17 +161,17 @@ void Painter::set_fill_saving(bool on) {
 void Painter::drop_layer() {
   layer_count = 0;
   whole_ok = false;
+  drop_ahead();
 }
 
-void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view,
-                        std::vector<CmdKey>& out) {
-  out.assign(list.cmds.size(), CmdKey{});
+void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out,
+                        std::vector<SDL_Rect>& piece_boxes, std::size_t count) {
+  out.assign(std::min(count, list.cmds.size()), CmdKey{});
   int depth = 0, masks_open = 0;
   clip_boxes.assign(1, view);
-  std::vector<SDL_Rect>& piece_boxes = &out == &keys ? keys_pieces : prev_pieces;
   piece_boxes.clear();
   const float line_scale = 0.5f * (std::fabs(xf.sx) + std::fabs(xf.sy));
-  for (std::size_t i = 0; i < list.cmds.size(); ++i) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
     const DrawCmd& c = list.cmds[i];
     CmdKey& k = out[i];
     switch (c.kind) {
@@ -295,7 +295,7 @@ std::size_t Painter::common_run(const DrawList& a, const std::vector<CmdKey>& ka
                                 const DrawList& b, const std::vector<CmdKey>& kb, std::size_t from_b,
                                 std::size_t limit) {
   std::size_t best = 0;
-  for (std::size_t n = 0; n < limit && from_a + n < a.cmds.size() && from_b + n < b.cmds.size(); ++n) {
+  for (std::size_t n = 0; n < limit && from_a + n < ka.size() && from_b + n < kb.size(); ++n) {
     if (!same_cmd(a, from_a + n, ka[from_a + n], b, from_b + n, kb[from_b + n])) break;
     if (ka[from_a + n].level) best = n + 1;
   }
@@ -304,10 +304,11 @@ std::size_t Painter::common_run(const DrawList& a, const std::vector<CmdKey>& ka
 
 // An opaque picture at full alpha, drawn as an upright or quarter-turned rectangle over the whole
 // view with no clip or mask open, hides everything before it.
-std::size_t Painter::covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view) {
-  for (std::size_t i = list.cmds.size(); i-- > 0;) {
+std::size_t Painter::covered_start(const DrawList& list, const std::vector<CmdKey>& with, const Xform& xf,
+                                   const SDL_Rect& view) {
+  for (std::size_t i = with.size(); i-- > 0;) {
     const DrawCmd& c = list.cmds[i];
-    if (i > 0 && !keys[i - 1].level) continue;
+    if (i > 0 && !with[i - 1].level) continue;
     if (c.kind != DrawCmd::Kind::Triangles || c.additive || c.count != 6 ||
         drawn_count(list, c.first, 6) != 6)
       continue;
@@ -357,8 +358,8 @@ std::size_t Painter::layer_holds(const DrawList& list, const Xform& xf, const SD
              : 0;
 }
 
-void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into,
-                          const SDL_Rect& base_clip) {
+void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                          const DrawList* coming) {
   if (!saving) {
     paint(list, xf, into, base_clip);
     return;
@@ -369,8 +370,8 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   } else {
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
   }
-  make_keys(list, xf, base_clip, keys);
-  const std::size_t from = covered_start(list, xf, base_clip);
+  make_keys(list, xf, base_clip, keys, keys_pieces);
+  const std::size_t from = covered_start(list, keys, xf, base_clip);
   stats.skipped += from;
   const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
                          same_rect(base_clip, prev_clip);
@@ -416,6 +417,12 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   } else {
     paint_layered(list, xf, into, base_clip, from, out_w, out_h);
   }
+  if (coming) {
+    paint_ahead(*coming, xf, base_clip, out_w, out_h);
+    SDL_SetRenderTarget(renderer, into);
+  } else {
+    drop_ahead();
+  }
   prev_list = list;
   prev_keys.swap(keys);
   prev_pieces.swap(keys_pieces);
@@ -436,6 +443,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
     return s;
   };
   const double screen = static_cast<double>(base_clip.w) * base_clip.h;
+  const bool took = take_ahead(list, xf, base_clip, from, out_w, out_h);
   std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
   if (kept == 0) layer_count = 0;
   // What stayed the same since the frame before.
@@ -446,11 +454,12 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   // A frame with nothing in common with a settled one before it is a new scene coming in (the
   // fade's midpoint): its commands but the last (the fade's quad) are likely to stay, so they go
   // into the layer at once, and the next frame copies them instead of painting them all again.
+  // So does what the layer painted ahead for it does not hold yet.
   const bool settled = common > 0 || kept > 0;
-  if (!settled && prev_settled && n > from + 1) {
+  if ((took || (!settled && prev_settled)) && n > from + 1) {
     std::size_t guess = n - 1 - from;
     while (guess > 0 && !keys[from + guess - 1].level) --guess;
-    common = guess;
+    common = std::max(common, guess);
   }
   prev_settled = settled;
   if (common > kept && screen > 0.0) {
@@ -488,6 +497,91 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   }
   paint_cmds(list, xf, into, base_clip, from + kept, n);
   drop_veil();
+}
+
+// A fade shows the scene going out for its first half and the one coming in for the second;
+// the frame of the midpoint would paint the whole new scene at once (in a classroom of big
+// overlapping pictures, two or three frames' worth). So while the old scene still shows, the
+// new one is painted into a texture of its own a slice a frame, and on the midpoint that texture
+// becomes the kept layer: that frame is one copy and what the layer does not hold. The new
+// scene lives meanwhile (a sprite may move in its bottom layers): each frame what was painted
+// is checked against the scene as it is now, and painted again from the start if it changed.
+void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w,
+                          int out_h) {
+  // Only pictures already held are painted ahead: one still being read would be waited for here.
+  // The last command is left for the frame that shows the scene: what is drawn over the scene
+  // then (a fade's tiles) may join it.
+  std::size_t ready = 0;
+  for (; ready + 1 < coming.cmds.size(); ++ready) {
+    const DrawCmd& c = coming.cmds[ready];
+    if (c.kind == DrawCmd::Kind::Triangles && !c.texture.empty() && c.texture.rfind(kCanvasPrefix, 0) != 0 &&
+        !pictures.holds(c.texture))
+      break;
+  }
+  make_keys(coming, xf, base_clip, coming_keys, coming_pieces, ready);
+  const std::size_t from = covered_start(coming, coming_keys, xf, base_clip);
+  const bool same_frame = ahead && ahead_w == out_w && ahead_h == out_h && same_xform(xf, ahead_xf) &&
+                          same_rect(base_clip, ahead_clip) && from == ahead_from;
+  std::size_t held = 0;
+  if (same_frame && ahead_count > 0) {
+    held = common_run(coming, coming_keys, from, ahead_list, ahead_keys, ahead_from, ahead_count);
+    if (held < ahead_count) {
+      // Painted again from the start; once that happened, no further than what stays.
+      if (ahead_restarts >= kAheadRestarts) ahead_stop = std::min(ahead_stop, from + held);
+      ++ahead_restarts;
+      ++stats.ahead_restarts;
+      held = 0;
+    }
+  }
+  if (held == 0) ahead_count = 0;
+  const std::size_t start = from + held, limit = std::min(ready, ahead_stop);
+  // Up to the first point past the budget where no clip or mask is open.
+  const double budget = kAheadScreens * static_cast<double>(base_clip.w) * base_clip.h;
+  std::size_t to = start;
+  double spent = 0.0;
+  for (std::size_t i = start; i < limit; ++i) {
+    spent += coming_keys[i].area;
+    if (!coming_keys[i].level) continue;
+    to = i + 1;
+    if (spent >= budget) break;
+  }
+  if (to == start) return;
+  if (held == 0) {
+    screen_target(ahead, ahead_w, ahead_h, out_w, out_h, "the coming scene");
+    if (!ahead) return;
+    clear_target(ahead.get());
+  }
+  drop_veil();
+  paint_cmds(coming, xf, ahead.get(), base_clip, start, to);
+  ahead_list = coming;
+  ahead_keys.swap(coming_keys);
+  ahead_from = from;
+  ahead_count = to - from;
+  ahead_xf = xf;
+  ahead_clip = base_clip;
+  ++stats.ahead_slices;
+}
+
+bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
+                         int out_w, int out_h) {
+  if (ahead_count == 0 || !ahead || ahead_w != out_w || ahead_h != out_h || !same_xform(xf, ahead_xf) ||
+      !same_rect(base_clip, ahead_clip))
+    return false;
+  if (common_run(list, keys, from, ahead_list, ahead_keys, ahead_from, ahead_count) != ahead_count ||
+      ahead_count <= layer_holds(list, xf, base_clip, from, out_w, out_h))
+    return false;
+  layer.swap(ahead);
+  std::swap(layer_w, ahead_w);
+  std::swap(layer_h, ahead_h);
+  std::swap(layer_list, ahead_list);
+  layer_keys.swap(ahead_keys);
+  layer_from = ahead_from;
+  layer_count = ahead_count;
+  layer_xf = ahead_xf;
+  layer_clip = ahead_clip;
+  drop_ahead();
+  ++stats.ahead_taken;
+  return true;
 }
 
 bool Painter::find_patches(const DrawList& list, const std::size_t from) {

@@ -37,8 +37,10 @@ SDL_Texture* Painter::texture(const std::string& name) {
 void Painter::drop_textures() {
   layer.reset();
   whole.reset();
+  ahead.reset();
   whole_ok = false;
   layer_count = 0;
+  drop_ahead();
   have_prev = false;
   target_pool.clear();
   combine_texture.reset();

@@ -38,7 +38,11 @@ class Painter {
   // texture painted once, and what an opaque full-screen picture covers is not drawn at all.
   // Through a GPU the last frame is kept whole too, and when little of it changed only the
   // rectangles around what changed are painted again. The pixels are the same as paint()'s.
-  void paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip);
+  // `coming` is a scene this frame does not show but a frame soon will (the scene coming in
+  // during a fade's first half): a slice of it is painted ahead each frame, so that the frame
+  // that first shows it copies it instead of painting it all at once. Null: none is coming.
+  void paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                   const DrawList* coming = nullptr);
   // Off: paint_frame() paints everything, every frame (for comparing and for finding faults).
   void set_fill_saving(bool on);
   bool fill_saving() const { return saving; }
@@ -50,6 +54,7 @@ class Painter {
   void wipe_layer() {
     if (layer) clear_target(layer.get());
     if (whole) clear_target(whole.get());
+    if (ahead) clear_target(ahead.get());
     whole_ok = false;
   }
   // How often the kept layer was painted (made or extended) and shown; for tests and benchmarks.
@@ -58,6 +63,9 @@ class Painter {
     // Frames painted only where they changed, and the pixels painted again for them.
     std::size_t patched = 0;
     double patched_pixels = 0.0;
+    // Slices of a coming scene painted ahead, times it was painted again from the start because
+    // what was painted changed, and times it became the kept layer on the frame that showed it.
+    std::size_t ahead_slices = 0, ahead_restarts = 0, ahead_taken = 0;
   };
   const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
@@ -122,16 +130,21 @@ class Painter {
     bool masked = false;           // a mask command, or one inside a mask
     std::uint32_t piece_first = 0, piece_count = 0;  // its quads' own boxes, if it has several
   };
-  void make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out);
+  // Keys of the first `count` commands of `list`, into `out`; the boxes of quads of commands made
+  // of several into `pieces`.
+  void make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out,
+                 std::vector<SDL_Rect>& pieces, std::size_t count = static_cast<std::size_t>(-1));
   static bool same_cmd(const DrawList& a, std::size_t i, const CmdKey& ka, const DrawList& b, std::size_t j,
                        const CmdKey& kb);
   // How many commands from a's `from_a` on are the same as b's from `from_b` on, ending where no
-  // clip or mask is open.
+  // clip or mask is open (within the commands that have keys).
   static std::size_t common_run(const DrawList& a, const std::vector<CmdKey>& ka, std::size_t from_a,
                                 const DrawList& b, const std::vector<CmdKey>& kb, std::size_t from_b,
                                 std::size_t limit);
-  // The first command not hidden under an opaque picture covering all of `view`.
-  std::size_t covered_start(const DrawList& list, const Xform& xf, const SDL_Rect& view);
+  // The first command not hidden under an opaque picture covering all of `view`, among those
+  // with keys `with`.
+  std::size_t covered_start(const DrawList& list, const std::vector<CmdKey>& with, const Xform& xf,
+                            const SDL_Rect& view);
   void paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                   std::size_t from, std::size_t to);
   // Makes `t` a w x h target texture for the screen's pixels (copied without blending), unless
@@ -143,6 +156,37 @@ class Painter {
   // The frame painted with the kept layer beneath (see paint_frame), into `into`.
   void paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                      std::size_t from, int out_w, int out_h);
+
+  // ---- the coming scene, painted ahead (sdl_layers.cpp) ----
+  // One more slice of `coming` into `ahead`, from where what was painted before still holds.
+  void paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h);
+  // When what was painted ahead holds more of `list` from `from` than the kept layer, it becomes
+  // the kept layer (the textures and their records change places); true if it did.
+  bool take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
+                  int out_w, int out_h);
+  // The coming scene is forgotten (the texture stays for the next).
+  void drop_ahead() {
+    ahead_count = 0;
+    ahead_restarts = 0;
+    ahead_stop = kNoStop;
+  }
+  // Each frame paints ahead about this many screens of the coming scene's pixels.
+  static constexpr double kAheadScreens = 1.5;
+  // After this many fresh starts in one coming scene, only what stayed the same so far is
+  // painted ahead (what is above keeps changing: a sprite moving in the bottom layers).
+  static constexpr int kAheadRestarts = 1;
+  static constexpr std::size_t kNoStop = static_cast<std::size_t>(-1);
+  // Commands [ahead_from, ahead_from + ahead_count) of ahead_list, painted into `ahead` for a
+  // frame of ahead_w x ahead_h through ahead_xf within ahead_clip; none past ahead_stop.
+  TexturePtr ahead;
+  int ahead_w = 0, ahead_h = 0;
+  Xform ahead_xf;
+  SDL_Rect ahead_clip{0, 0, 0, 0};
+  DrawList ahead_list;
+  std::vector<CmdKey> ahead_keys, coming_keys;
+  std::vector<SDL_Rect> coming_pieces;
+  std::size_t ahead_from = 0, ahead_count = 0, ahead_stop = kNoStop;
+  int ahead_restarts = 0;
 
   // ---- the kept frame (sdl_layers.cpp) ----
   // The rectangles (at most kPatches) holding every pixel that differs between the frame before
