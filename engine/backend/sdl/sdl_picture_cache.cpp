@@ -67,7 +67,7 @@ SDL_Texture* Pictures::texture(const std::string& name) {
     } else if (bytes) {
       TallyTimer timer(tally.decoded_ms, &name);
       ++tally.decoded;
-      it = add_picture(name, decode_picture(*bytes, 0, 0), frame);
+      it = add_picture(name, decode_picture(*bytes, 0, 0, crop), frame);
     } else {
       log_once("sdl", "picture \"" + name + "\" not found");
       ++missing;
@@ -87,28 +87,11 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     p.shrunk = d.shrunk;
     p.opaque = d.opaque;
     p.visible = d.visible;
-    SDL_Surface* s = d.surface.get();
-    p.w = s->w;
-    p.h = s->h;
-    p.held = {0, 0, s->w, s->h};
-    const std::int64_t all = static_cast<std::int64_t>(s->w) * s->h;
-    const std::int64_t shows = static_cast<std::int64_t>(d.visible.w) * d.visible.h;
-    if (crop && !d.opaque && shows > 0 && all - shows >= kCropPixels && shows * 10 <= all * 9 &&
-        s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
-      // Only the part that shows (and its transparent rim) goes to the GPU.
-      p.texture.reset(
-          SDL_CreateTexture(renderer, s->format->format, SDL_TEXTUREACCESS_STATIC, d.visible.w, d.visible.h));
-      const auto* first = static_cast<const Uint8*>(s->pixels) +
-                          static_cast<std::ptrdiff_t>(d.visible.y) * s->pitch +
-                          static_cast<std::ptrdiff_t>(d.visible.x) * 4;
-      if (p.texture && SDL_UpdateTexture(p.texture.get(), nullptr, first, s->pitch) == 0) {
-        p.held = d.visible;
-        p.cropped = true;
-      } else {
-        p.texture.reset();
-      }
-    }
-    if (!p.texture) p.texture.reset(SDL_CreateTextureFromSurface(renderer, s));
+    p.w = d.w;
+    p.h = d.h;
+    p.held = d.held;
+    p.cropped = d.cropped;
+    p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
     p.bytes = static_cast<std::size_t>(p.held.w) * p.held.h * 4;
   }
   if (p.texture) {
@@ -133,7 +116,7 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
 
 void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
   if (!files) return;
-  if (!reader) reader = std::make_unique<PictureReader>(2);
+  if (!reader) reader = std::make_unique<PictureReader>(2, crop);
   ++scene;
   for (const PictureUse& use : uses) {
     if (auto it = pictures.find(use.name); it != pictures.end()) {
@@ -170,7 +153,7 @@ void Pictures::grow(const std::string& name) {
   it->second.shrunk = false;  // asked once
   auto bytes = files->read(name);
   if (!bytes) return;
-  if (!reader) reader = std::make_unique<PictureReader>(2);
+  if (!reader) reader = std::make_unique<PictureReader>(2, crop);
   if (reader->has(name)) return;
   growing.insert(name);
   reader->add(name, std::move(*bytes), 0, 0);

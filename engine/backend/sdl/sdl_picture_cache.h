@@ -95,10 +95,9 @@ class Pictures {
   // Pictures of this many pixels or more (1 MB) are kept at the size they are drawn (and a
   // quarter) when that is at most four fifths of theirs.
   static constexpr std::int64_t kShrinkPixels = 512 * 512;
-  // Through a GPU a picture is held without its see-through margins when that saves this many
-  // pixels (64 KB) and at least a tenth of it.
-  static constexpr std::int64_t kCropPixels = 128 * 128;
-  bool crop = false;  // not in the software renderer: its copies read the picture's own pixels
+  // Through a GPU a picture with wide see-through margins is held without them (see
+  // decode_picture); not in the software renderer: its copies read the picture's own pixels.
+  bool crop = false;
 
   SDL_Renderer* renderer;
   std::size_t budget;

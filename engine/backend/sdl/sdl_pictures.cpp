@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace eng::sdl {
 
@@ -62,7 +64,7 @@ SurfacePtr stretch(SDL_Surface* from, int w, int h) {
 
 }  // namespace
 
-DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop) {
   DecodedPicture d;
   SurfacePtr loaded(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1));
   if (!loaded) {
@@ -77,6 +79,9 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
     // pixels, as most of these files hold, are converted pixel by pixel, slowly).
     d.opaque = true;
     d.visible = {0, 0, loaded->w, loaded->h};
+    d.w = loaded->w;
+    d.h = loaded->h;
+    d.held = d.visible;
     if (loaded->format->BytesPerPixel == 4) {
       d.surface = std::move(loaded);
     } else if (SurfacePtr x = SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0))) {
@@ -117,11 +122,32 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h) {
   d.shrunk = smaller;
   d.opaque = scan_alpha(s.get(), d.visible) || !had_alpha;
   if (!had_alpha) d.visible = {0, 0, s->w, s->h};
+  d.w = s->w;
+  d.h = s->h;
+  d.held = {0, 0, s->w, s->h};
+  // Only the part that shows (and its clear rim) is kept, when that saves a good deal: 64 KB and
+  // a tenth of the picture.
+  const std::int64_t all = static_cast<std::int64_t>(s->w) * s->h;
+  const std::int64_t shows = static_cast<std::int64_t>(d.visible.w) * d.visible.h;
+  if (crop && !d.opaque && shows > 0 && all - shows >= 128 * 128 && shows * 10 <= all * 9 &&
+      s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s.get())) {
+    if (SurfacePtr part{SDL_CreateRGBSurfaceWithFormat(0, d.visible.w, d.visible.h, 32, s->format->format)}) {
+      const auto* from = static_cast<const Uint8*>(s->pixels);
+      auto* to = static_cast<Uint8*>(part->pixels);
+      for (int y = 0; y < d.visible.h; ++y)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * part->pitch,
+                    from + static_cast<std::ptrdiff_t>(d.visible.y + y) * s->pitch + d.visible.x * 4,
+                    static_cast<std::size_t>(d.visible.w) * 4);
+      d.held = d.visible;
+      d.cropped = true;
+      s = std::move(part);
+    }
+  }
   d.surface = std::move(s);
   return d;
 }
 
-PictureReader::PictureReader(int threads) {
+PictureReader::PictureReader(int threads, bool crop) : crop_(crop) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -170,7 +196,7 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     jobs_.erase(queued);
     busy_.erase(name);
     lock.unlock();
-    return decode_picture(job.bytes, job.max_w, job.max_h);
+    return decode_picture(job.bytes, job.max_w, job.max_h, crop_);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
   DecodedPicture d = std::move(ready_[name]);
@@ -212,7 +238,7 @@ void PictureReader::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h);
+    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h, crop_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);

@@ -24,16 +24,22 @@ struct DecodedPicture {
   // empty when all of it is.
   SDL_Rect visible{0, 0, 0, 0};
   bool shrunk = false;  // kept at fewer pixels than the file has
+  int w = 0, h = 0;     // its size as kept
+  // The part of it the surface holds: all of it, or (when asked to crop) only what shows of a
+  // picture with wide see-through margins.
+  SDL_Rect held{0, 0, 0, 0};
+  bool cropped = false;
   std::string error;
 };
 
 // Decodes a picture file's `bytes`; when `max_w` and `max_h` are positive and the picture is more
-// than that, it is scaled down (smoothly) to fit within them, keeping its shape.
-DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h);
+// than that, it is scaled down (smoothly) to fit within them, keeping its shape. With `crop`, a
+// picture whose see-through margins are wide keeps only the part that shows.
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop = false);
 
 class PictureReader {
  public:
-  explicit PictureReader(int threads = 2);
+  explicit PictureReader(int threads = 2, bool crop = false);
   ~PictureReader();
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
@@ -60,6 +66,7 @@ class PictureReader {
     int max_w, max_h;
   };
   void work();
+  bool crop_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<Job> jobs_;
