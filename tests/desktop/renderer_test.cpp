@@ -545,6 +545,55 @@ TEST_P(Renderer, KeptLayersShowTheSamePicturesAsPaintingEverything) {
   EXPECT_COLOR(kept[8], 150, 850, (Rgb{255, 0, 0}));
 }
 
+// A room where something low in the list keeps changing (a character breathing on the floor, a
+// hint hand among the furniture): in the software renderer the still units around it are kept
+// in a layer with a hole, and each frame paints only what changed and what lies over it. The
+// character walks into a still sprite above it, a sprite appears, the character goes, a clip
+// holds a still sprite: every frame is the one painting everything gives.
+TEST_P(Renderer, ALayerWithAHoleShowsTheSamePicturesAsPaintingEverything) {
+  auto frame = [](int k) {
+    DrawList l;
+    quad(l, "half.png", 0, 0, 640, 1136, {200, 100, 50});
+    quad(l, "", 0, 0, 640, 1136, {255, 255, 0}, 90);
+    quad(l, "half.png", 0, 0, 640, 1136, {255, 0, 255}, 120);
+    // The character, walking right and changing colour, until frame 10.
+    if (k < 10) quad(l, "green.png", 40.0f + 30.0f * k, 300, 120, 160, {255, 255, 255}, k % 2 ? 255 : 200);
+    // A table over where it starts, and a vase it walks into on frame 6 or so.
+    quad(l, "", 20, 280, 200, 60, {120, 60, 20});
+    quad(l, "half.png", 330, 320, 60, 80, {20, 60, 200}, 230);
+    l.add([] {
+      DrawCmd c = cmd(DrawCmd::Kind::ClipPush);
+      c.clip = eng::Rect{400, 700, 200, 200};
+      return c;
+    }());
+    quad(l, "green.png", 380, 680, 300, 300, {255, 255, 255}, 160);
+    l.add(cmd(DrawCmd::Kind::ClipPop));
+    if (k >= 4) quad(l, "", 100, 900, 80, 80, {255, 255, 255}, 180);  // a sprite that comes
+    quad(l, "half.png", 0, 1000, 640, 136, {0, 0, 255}, 200);         // a still band on top
+    return l;
+  };
+  auto play = [&] {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 14; ++k) shots.push_back(paint(frame(k)));
+    return shots;
+  };
+  const std::vector<eng::Image> kept = play();
+  if (GetParam() == Driver::Software) {
+    EXPECT_GE(sdl_->cut_uses(), 8u);
+    EXPECT_LE(sdl_->cut_builds(), 4u);
+  }
+  sdl_->set_fill_saving(false);
+  const std::size_t uses = sdl_->cut_uses();
+  const std::vector<eng::Image> whole = play();
+  EXPECT_EQ(sdl_->cut_uses(), uses);
+  expect_same_frames(kept, whole);
+  // The character shows over the floor, under the table and the vase.
+  EXPECT_COLOR(kept[1], 100, 420, (Rgb{0, 200, 0}));
+  EXPECT_FALSE(near(at(kept[1], 100, 310), Rgb{0, 200, 0}, 60));
+  EXPECT_FALSE(near(at(kept[6], 360, 360), Rgb{0, 200, 0}, 60));
+  EXPECT_FALSE(near(at(kept[3], 100, 420), Rgb{0, 200, 0}, 60));
+}
+
 // A big picture that shows only a small block (a bench in a tall frame of clear pixels) is held
 // through a GPU without its clear margins. Drawn whole, in part, turned, with corners of several
 // colours and as several quads in one command, it looks the same as a picture that is held

@@ -565,6 +565,8 @@ std::size_t SdlBackend::frames_patched() const { return impl_->painter->layer_st
 std::size_t SdlBackend::ahead_slices() const { return impl_->painter->layer_stats().ahead_slices; }
 std::size_t SdlBackend::ahead_restarts() const { return impl_->painter->layer_stats().ahead_restarts; }
 std::size_t SdlBackend::ahead_taken() const { return impl_->painter->layer_stats().ahead_taken; }
+std::size_t SdlBackend::cut_builds() const { return impl_->painter->layer_stats().cut_builds; }
+std::size_t SdlBackend::cut_uses() const { return impl_->painter->layer_stats().cut_uses; }
 double SdlBackend::patched_pixels() const { return impl_->painter->layer_stats().patched_pixels; }
 
 SdlFrameTally& sdl::tally() {

@@ -113,6 +113,9 @@ class SdlBackend : public Backend {
   std::size_t layer_uses() const;
   // Frames painted only where they changed (through a GPU), and the pixels painted for them.
   std::size_t frames_patched() const;
+  // The software renderer's layer with a hole: made, and frames painted on it.
+  std::size_t cut_builds() const;
+  std::size_t cut_uses() const;
   double patched_pixels() const;
   // Slices of a coming scene painted ahead, times it was painted again from the start (it
   // changed), and times it became the kept layer on the frame that first showed it.

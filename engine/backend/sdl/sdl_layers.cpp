@@ -33,10 +33,6 @@ constexpr double kGrowScreens = 0.5;
 
 static_assert(sizeof(DrawVertex) == 20, "vertices are compared as bytes");
 
-bool same_xform(const Xform& a, const Xform& b) {
-  return a.ox == b.ox && a.oy == b.oy && a.sx == b.sx && a.sy == b.sy && a.h == b.h;
-}
-
 bool same_rect(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
@@ -162,6 +158,7 @@ void Painter::drop_layer() {
   layer_count = 0;
   whole_ok = false;
   drop_ahead();
+  cut_ok = false;
 }
 
 void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out,
@@ -181,8 +178,11 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
         k.texture = texture(c.texture);
         if (c.texture.rfind(kCanvasPrefix, 0) == 0) k.generation = canvas_generation;
         k.area = triangle_area(list, c.first, c.count, xf, view);
-        // The boxes are for the kept frame, which the software renderer does not use.
-        if (software) break;
+        // The software renderer draws pictures untrimmed, and has no use for the quads' boxes.
+        if (software) {
+          k.box = triangle_box(list, c.first, c.count, xf, view);
+          break;
+        }
         const Pictures::Picture* p = pictures.last();
         if (c.count == 6 && drawn_count(list, c.first, 6) == 6 && saving && k.texture && p &&
             p->texture.get() == k.texture && !p->opaque) {
@@ -215,7 +215,7 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
         if (c.first + 6 <= list.vertices.size()) {
           k.texture = text.texture(renderer, c.style, c.text, std::max(0.01f, std::fabs(xf.sy)));
           k.area = triangle_area(list, c.first, 6, xf, view);
-          if (!software) k.box = triangle_box(list, c.first, 6, xf, view);
+          k.box = triangle_box(list, c.first, 6, xf, view);
         }
         break;
       case DrawCmd::Kind::Lines: {
@@ -414,7 +414,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetTextureBlendMode(whole.get(), SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer, whole.get(), &base_clip, &base_clip);
-  } else {
+  } else if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h)) {
     paint_layered(list, xf, into, base_clip, from, out_w, out_h);
   }
   if (coming) {

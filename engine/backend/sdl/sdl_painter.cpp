@@ -38,6 +38,8 @@ void Painter::drop_textures() {
   layer.reset();
   whole.reset();
   ahead.reset();
+  cut.reset();
+  cut_ok = false;
   whole_ok = false;
   layer_count = 0;
   drop_ahead();

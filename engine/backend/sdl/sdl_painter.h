@@ -56,6 +56,7 @@ class Painter {
     if (whole) clear_target(whole.get());
     if (ahead) clear_target(ahead.get());
     whole_ok = false;
+    cut_ok = false;
   }
   // How often the kept layer was painted (made or extended) and shown; for tests and benchmarks.
   struct LayerStats {
@@ -66,6 +67,8 @@ class Painter {
     // Slices of a coming scene painted ahead, times it was painted again from the start because
     // what was painted changed, and times it became the kept layer on the frame that showed it.
     std::size_t ahead_slices = 0, ahead_restarts = 0, ahead_taken = 0;
+    // Software renderer: the layer with a hole (see sdl_cutout.cpp) made, and frames painted on it.
+    std::size_t cut_builds = 0, cut_uses = 0;
   };
   const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
@@ -187,6 +190,36 @@ class Painter {
   std::vector<SDL_Rect> coming_pieces;
   std::size_t ahead_from = 0, ahead_count = 0, ahead_stop = kNoStop;
   int ahead_restarts = 0;
+  // ---- the layer with a hole (sdl_cutout.cpp) ----
+  // Commands from `begin` to `end` that open and close every clip and mask they hold; the pixels
+  // they can touch, and what they cost.
+  struct Unit {
+    std::size_t begin = 0, end = 0;
+    SDL_Rect box{0, 0, 0, 0};
+    double area = 0.0;
+  };
+  static void make_units(const std::vector<CmdKey>& k, std::size_t from, std::size_t n,
+                         std::vector<Unit>& out);
+  static bool same_unit(const DrawList& a, const std::vector<CmdKey>& ka, const Unit& ua, const DrawList& b,
+                        const std::vector<CmdKey>& kb, const Unit& ub);
+  // Paints the frame on the layer with a hole, making it when that is worth it; false when the
+  // frame is better painted on the kept layer (nothing painted then).
+  bool paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                 std::size_t from, int out_w, int out_h);
+  std::vector<Unit> units, prev_units, cut_units;
+  std::vector<char> loose, cut_in;  // per unit: painted each frame / held by the texture
+  TexturePtr cut;
+  int cut_w = 0, cut_h = 0;
+  DrawList cut_list;
+  std::vector<CmdKey> cut_keys;
+  std::size_t cut_from = 0;
+  Xform cut_xf{};
+  SDL_Rect cut_clip{0, 0, 0, 0};
+  bool cut_ok = false;
+  // One that did not stand a single frame is not made again for this many frames.
+  static constexpr int kCutWait = 30;
+  int cut_wait = 0;
+  bool cut_short = false;  // made and not used yet
 
   // ---- the kept frame (sdl_layers.cpp) ----
   // The rectangles (at most kPatches) holding every pixel that differs between the frame before

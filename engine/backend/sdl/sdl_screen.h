@@ -13,6 +13,10 @@ struct Xform : DesignToPixels {
   SDL_FPoint map(float x, float y) const { return {px(x), py(y)}; }
 };
 
+inline bool same_xform(const Xform& a, const Xform& b) {
+  return a.ox == b.ox && a.oy == b.oy && a.sx == b.sx && a.sy == b.sy && a.h == b.h;
+}
+
 inline SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r;
   if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
