@@ -483,9 +483,10 @@ int main(int argc, char** argv) {
           "", patched, frame.size(), (sdl->patched_pixels() - patched_pixels_before) / patched / 1000.0);
     }
     if (const std::size_t slices = sdl->ahead_slices() - slices_before; slices > 0) {
-      std::printf("  %-20s painted ahead in the fade: %zu slices, %zu fresh starts, %s at its midpoint\n", "",
-                  slices, sdl->ahead_restarts() - restarts_before,
-                  sdl->ahead_taken() > taken_before ? "taken as the kept layer" : "NOT taken");
+      std::printf(
+          "  %-20s painted ahead (the scene coming in, then the kept layer's base): %zu slices, %zu fresh "
+          "starts, taken as the kept layer %zu times\n",
+          "", slices, sdl->ahead_restarts() - restarts_before, sdl->ahead_taken() - taken_before);
     }
     // 0.5 s of fade at 60 steps a second, and the frame that starts it.
     if (timeline) print_timeline(name, lines, 31, row.frame.median);

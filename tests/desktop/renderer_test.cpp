@@ -771,16 +771,18 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
     const std::vector<eng::Image> kept = play(&seen);
     // The room was painted ahead over more than one frame, and taken at the midpoint.
     EXPECT_GE(seen[5].slices - start.slices, 2u);
+    EXPECT_EQ(seen[5].taken, start.taken);
     EXPECT_EQ(seen[6].taken - seen[5].taken, 1u);
-    EXPECT_EQ(seen[9].taken - start.taken, 1u);
     if (c.moves_until > 0) {
       EXPECT_GE(seen[5].restarts - start.restarts, 1u);
     } else {
       EXPECT_EQ(seen[9].restarts, start.restarts);
     }
     // (Through OpenGL a screenshot paints the frame once more, offscreen, which the layer takes
-    // for a frame that stayed the same: there the layer's builds are not counted.)
+    // for a frame that stayed the same: there the layer's builds, and what it takes after the
+    // midpoint, are not counted.)
     if (GetParam() == Driver::Software && c.taken_whole) {
+      EXPECT_EQ(seen[9].taken, seen[6].taken);
       EXPECT_EQ(seen[6].builds, seen[5].builds) << "the midpoint frame painted the room into the layer";
       EXPECT_EQ(seen[9].builds, seen[5].builds) << "the room was painted into the layer after its midpoint";
     }
@@ -791,6 +793,48 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
     const float sprite_x = 340.0f + 20.0f * std::min(9, c.moves_until) + 50.0f;
     EXPECT_FALSE(near(at(kept[9], sprite_x, 1060), at(kept[9], sprite_x, 1125), 20));
   }
+}
+
+// A room with a few small things over it, all of it in the kept layer; then a hint hand comes
+// between the room and those things (frame 6), and goes again (frame 9). The layer no longer
+// holds the frame, but its base (the room) was painted ahead meanwhile: it becomes the layer,
+// and the frame the hand comes on paints only the small things, not the room again. The
+// pictures stay those of painting everything.
+TEST_P(Renderer, AHandComingOverTheRoomKeepsTheRoomFromTheLayersBase) {
+  auto frame = [](int k) {
+    DrawList l;
+    quad(l, "", 0, 0, 640, 1136, {0, 0, 255});
+    quad(l, "half.png", 0, 0, 640, 1136, {255, 255, 0});
+    quad(l, "half.png", 0, 0, 640, 1136, {255, 0, 255}, 120);
+    if (k >= 6 && k < 9) quad(l, "", 300, 500, 80, 120, {255, 255, 255});  // the hand
+    quad(l, "green.png", 100, 100, 100, 100);
+    quad(l, "", 400, 900, 120, 120, {255, 0, 0});
+    quad(l, "green.png", 250, 1000, 60, 60, {255, 255, 255}, 200);
+    return l;
+  };
+  auto play = [&](std::vector<std::size_t>* builds, std::vector<std::size_t>* taken) {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 12; ++k) {
+      shots.push_back(paint(frame(k)));
+      if (builds) builds->push_back(sdl_->layer_builds());
+      if (taken) taken->push_back(sdl_->ahead_taken());
+    }
+    return shots;
+  };
+  std::vector<std::size_t> builds, taken;
+  const std::vector<eng::Image> kept = play(&builds, &taken);
+  // Through OpenGL so small a change is painted only where it is (see above): there only the
+  // pictures are compared.
+  if (GetParam() == Driver::Software) {
+    EXPECT_EQ(taken[6] - taken[5], 1u) << "the room did not come from the layer's base";
+    EXPECT_EQ(builds[6], builds[5]) << "the room was painted into a new layer";
+    EXPECT_EQ(builds[11], builds[5]) << "the hand going painted the room again";
+  }
+  sdl_->set_fill_saving(false);
+  const std::vector<eng::Image> whole = play(nullptr, nullptr);
+  expect_same_frames(kept, whole);
+  EXPECT_COLOR(kept[7], 340, 560, (Rgb{255, 255, 255}));
+  EXPECT_FALSE(near(at(kept[9], 340, 560), Rgb{255, 255, 255}, 60));
 }
 
 // A still room with a small sprite moving over it: through OpenGL only the rectangles around

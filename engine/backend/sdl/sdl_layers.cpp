@@ -417,11 +417,15 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   } else if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h)) {
     paint_layered(list, xf, into, base_clip, from, out_w, out_h);
   }
-  if (coming) {
-    paint_ahead(*coming, xf, base_clip, out_w, out_h);
-    SDL_SetRenderTarget(renderer, into);
-  } else {
+  // With no scene coming, the texture for painting ahead holds the base of the kept layer.
+  if (ahead_is_base != (coming == nullptr)) {
     drop_ahead();
+    ahead_is_base = coming == nullptr;
+  }
+  const std::size_t end = coming ? kNoStop : layer_base(list, xf, base_clip, from, out_w, out_h);
+  if (coming || end > 0) {
+    paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end);
+    SDL_SetRenderTarget(renderer, into);
   }
   prev_list = list;
   prev_keys.swap(keys);
@@ -443,6 +447,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
     return s;
   };
   const double screen = static_cast<double>(base_clip.w) * base_clip.h;
+  const bool from_base = ahead_is_base;
   const bool took = take_ahead(list, xf, base_clip, from, out_w, out_h);
   std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
   if (kept == 0) layer_count = 0;
@@ -456,15 +461,17 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   // into the layer at once, and the next frame copies them instead of painting them all again.
   // So does what the layer painted ahead for it does not hold yet.
   const bool settled = common > 0 || kept > 0;
-  if ((took || (!settled && prev_settled)) && n > from + 1) {
+  if (((took && !from_base) || (!settled && prev_settled)) && n > from + 1) {
     std::size_t guess = n - 1 - from;
     while (guess > 0 && !keys[from + guess - 1].level) --guess;
     common = std::max(common, guess);
   }
   prev_settled = settled;
   if (common > kept && screen > 0.0) {
-    const bool worth = kept > 0 ? area(from + kept, from + common) >= kGrowScreens * screen
-                                : area(from, from + common) >= kWorthScreens * screen;
+    // A layer cut back to its base grows again at once by what stayed the same above it.
+    const bool worth = kept > 0
+                           ? (took && from_base) || area(from + kept, from + common) >= kGrowScreens * screen
+                           : area(from, from + common) >= kWorthScreens * screen;
     if (worth) {
       if (kept == 0) {
         screen_target(layer, layer_w, layer_h, out_w, out_h, "the unchanging layers");
@@ -507,7 +514,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
 // scene lives meanwhile (a sprite may move in its bottom layers): each frame what was painted
 // is checked against the scene as it is now, and painted again from the start if it changed.
 void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w,
-                          int out_h) {
+                          int out_h, std::size_t end) {
   // Only pictures already held are painted ahead: one still being read would be waited for here.
   // The last command is left for the frame that shows the scene: what is drawn over the scene
   // then (a fade's tiles) may join it.
@@ -534,9 +541,10 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
     }
   }
   if (held == 0) ahead_count = 0;
-  const std::size_t start = from + held, limit = std::min(ready, ahead_stop);
+  const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end});
   // Up to the first point past the budget where no clip or mask is open.
-  const double budget = kAheadScreens * static_cast<double>(base_clip.w) * base_clip.h;
+  const double budget =
+      (ahead_is_base ? kBaseSliceScreens : kAheadScreens) * static_cast<double>(base_clip.w) * base_clip.h;
   std::size_t to = start;
   double spent = 0.0;
   for (std::size_t i = start; i < limit; ++i) {
@@ -562,6 +570,29 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   ++stats.ahead_slices;
 }
 
+// A scene's room rarely changes, but what is drawn on top of it does: a hint hand comes, a sprite
+// the child has tidied away goes. The kept layer then no longer holds the frame, and the frame
+// that finds it so would paint the whole room into a new one. So while a layer holds, its base
+// (all of it but the cheap top, where such changes happen) is painted ahead too, a slice a
+// frame; when a change in the top breaks the layer, the base becomes the layer.
+std::size_t Painter::layer_base(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip,
+                                std::size_t from, int out_w, int out_h) {
+  const std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
+  if (kept == 0) return 0;
+  const double screen = static_cast<double>(base_clip.w) * base_clip.h;
+  const std::size_t top = from + kept;
+  std::size_t base = top;
+  double above = 0.0;
+  for (std::size_t i = top; i-- > from;) {
+    above += keys[i].area;
+    if (above > kBaseScreens * screen) break;
+    if (i == from || keys[i - 1].level) base = i;
+  }
+  double beneath = 0.0;
+  for (std::size_t i = from; i < base; ++i) beneath += keys[i].area;
+  return base < top && beneath >= kWorthScreens * screen ? base : 0;
+}
+
 bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
                          int out_w, int out_h) {
   if (ahead_count == 0 || !ahead || ahead_w != out_w || ahead_h != out_h || !same_xform(xf, ahead_xf) ||
@@ -570,16 +601,28 @@ bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& 
   if (common_run(list, keys, from, ahead_list, ahead_keys, ahead_from, ahead_count) != ahead_count ||
       ahead_count <= layer_holds(list, xf, base_clip, from, out_w, out_h))
     return false;
-  layer.swap(ahead);
-  std::swap(layer_w, ahead_w);
-  std::swap(layer_h, ahead_h);
-  std::swap(layer_list, ahead_list);
-  layer_keys.swap(ahead_keys);
+  if (ahead_is_base) {
+    // The base stays for the next change: the layer starts as a copy of it.
+    screen_target(layer, layer_w, layer_h, out_w, out_h, "the unchanging layers");
+    if (!layer) return false;
+    SDL_SetRenderTarget(renderer, layer.get());
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetTextureBlendMode(ahead.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, ahead.get(), nullptr, nullptr);
+    layer_list = ahead_list;
+    layer_keys = ahead_keys;
+  } else {
+    layer.swap(ahead);
+    std::swap(layer_w, ahead_w);
+    std::swap(layer_h, ahead_h);
+    std::swap(layer_list, ahead_list);
+    layer_keys.swap(ahead_keys);
+  }
   layer_from = ahead_from;
   layer_count = ahead_count;
   layer_xf = ahead_xf;
   layer_clip = ahead_clip;
-  drop_ahead();
+  if (!ahead_is_base) drop_ahead();
   ++stats.ahead_taken;
   return true;
 }

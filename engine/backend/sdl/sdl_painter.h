@@ -161,10 +161,18 @@ class Painter {
                      std::size_t from, int out_w, int out_h);
 
   // ---- the coming scene, painted ahead (sdl_layers.cpp) ----
-  // One more slice of `coming` into `ahead`, from where what was painted before still holds.
-  void paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h);
+  // One more slice of `coming` into `ahead`, from where what was painted before still holds, up
+  // to command `end` at most.
+  void paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h,
+                   std::size_t end);
+  // Where the kept layer of this frame's `list` would be cut back to when its top changes: the
+  // lowest point with at most kBaseScreens of its pixels above, if that leaves enough beneath
+  // and not the whole layer; 0 if none.
+  std::size_t layer_base(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
+                         int out_w, int out_h);
   // When what was painted ahead holds more of `list` from `from` than the kept layer, it becomes
-  // the kept layer (the textures and their records change places); true if it did.
+  // the kept layer (a coming scene's texture and records change places with the layer's; a base
+  // is copied and stays); true if it did.
   bool take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
                   int out_w, int out_h);
   // The coming scene is forgotten (the texture stays for the next).
@@ -175,6 +183,10 @@ class Painter {
   }
   // Each frame paints ahead about this many screens of the coming scene's pixels.
   static constexpr double kAheadScreens = 1.5;
+  // The top of a kept layer that its base leaves out, in screens of pixels, and how much of the
+  // base is painted a frame (it is not needed by a given frame, as a coming scene is).
+  static constexpr double kBaseScreens = 0.5;
+  static constexpr double kBaseSliceScreens = 0.5;
   // After this many fresh starts in one coming scene, only what stayed the same so far is
   // painted ahead (what is above keeps changing: a sprite moving in the bottom layers).
   static constexpr int kAheadRestarts = 1;
@@ -190,6 +202,7 @@ class Painter {
   std::vector<SDL_Rect> coming_pieces;
   std::size_t ahead_from = 0, ahead_count = 0, ahead_stop = kNoStop;
   int ahead_restarts = 0;
+  bool ahead_is_base = false;  // what is painted ahead is the kept layer's base, not a coming scene
   // ---- the layer with a hole (sdl_cutout.cpp) ----
   // Commands from `begin` to `end` that open and close every clip and mask they hold; the pixels
   // they can touch, and what they cost.
