@@ -285,4 +285,29 @@ TEST(PicturesKeptSmaller, AreReadAgainWholeWhenDrawnBigger) {
   fs::remove_all(dir, ec2);
 }
 
+// The shade of a popup that is not open is drawn fully clear: its picture is not read for it (a
+// scene coming in does not wait for it at its first frame), and it is once it shows.
+TEST(PicturesOfClearQuads, AreNotReadUntilTheyShow) {
+  const fs::path dir = fs::temp_directory_path() / ("tb_clear_quads_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  write_green((dir / "shade.png").string(), 40, 60);
+  SoftwareEngine run(dir);
+  ASSERT_TRUE(run.sdl);
+  auto frame = [](std::uint8_t alpha) {
+    eng::DrawList l;
+    const eng::DrawVertex v[4] = {{0, 0, 0, 1, 255, 255, 255, alpha},
+                                  {640, 0, 1, 1, 255, 255, 255, alpha},
+                                  {640, 1136, 1, 0, 255, 255, 255, alpha},
+                                  {0, 1136, 0, 0, 255, 255, 255, alpha}};
+    l.add_quad("shade.png", v);
+    return l;
+  };
+  for (int i = 0; i < 3; ++i) run.sdl->present(frame(0));
+  EXPECT_EQ(run.sdl->picture_bytes(), 0u);
+  run.sdl->present(frame(128));
+  EXPECT_EQ(run.sdl->picture_bytes(), 40u * 60 * 4);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 }  // namespace

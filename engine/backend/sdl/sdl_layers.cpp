@@ -53,6 +53,14 @@ bool same_vertices(const DrawList& a, std::uint32_t fa, std::uint32_t ca, const 
   return na == nb && (na == 0 || std::memcmp(&a.vertices[fa], &b.vertices[fb], na * sizeof(DrawVertex)) == 0);
 }
 
+// Whether every vertex the command draws is fully transparent.
+bool clear_cmd(const DrawList& l, const DrawCmd& c) {
+  const std::size_t n = drawn_count(l, c.first, c.count);
+  for (std::size_t i = 0; i < n; ++i)
+    if (l.vertices[c.first + i].a != 0) return false;
+  return n > 0;
+}
+
 // The area of triangle (p, q, r) inside the view, in pixels: the triangle cut down to the view
 // edge by edge.
 double area_inside(SDL_FPoint p, SDL_FPoint q, SDL_FPoint r, const SDL_Rect& view) {
@@ -173,6 +181,9 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
     CmdKey& k = out[i];
     switch (c.kind) {
       case DrawCmd::Kind::Triangles: {
+        // Drawn fully clear (the shade of a popup not open): it shows nothing, and its picture,
+        // if it is still being read, is not waited for.
+        if (masks_open == 0 && clear_cmd(list, c)) break;
         // Looked up every frame, kept layer or not: what the layer shows stays loaded.
         pictures.forget_last();
         k.texture = texture(c.texture);
@@ -423,7 +434,9 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     ahead_is_base = coming == nullptr;
   }
   const std::size_t end = coming ? kNoStop : layer_base(list, xf, base_clip, from, out_w, out_h);
-  if (coming || end > 0) {
+  // Not while pictures are still being read or uploaded: they come first (on a machine with few
+  // cores painting ahead would take the readers' time, and the scene would wait for them).
+  if ((coming || end > 0) && !pictures.pending()) {
     paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end);
     SDL_SetRenderTarget(renderer, into);
   }
@@ -522,7 +535,7 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   for (; ready + 1 < coming.cmds.size(); ++ready) {
     const DrawCmd& c = coming.cmds[ready];
     if (c.kind == DrawCmd::Kind::Triangles && !c.texture.empty() && c.texture.rfind(kCanvasPrefix, 0) != 0 &&
-        !pictures.holds(c.texture))
+        !pictures.holds(c.texture) && !clear_cmd(coming, c))
       break;
   }
   make_keys(coming, xf, base_clip, coming_keys, coming_pieces, ready);
