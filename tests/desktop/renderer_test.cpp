@@ -812,17 +812,25 @@ TEST_P(Renderer, AHandComingOverTheRoomKeepsTheRoomFromTheLayersBase) {
     quad(l, "green.png", 250, 1000, 60, 60, {255, 255, 255}, 200);
     return l;
   };
+  std::vector<std::size_t> slices;
   auto play = [&](std::vector<std::size_t>* builds, std::vector<std::size_t>* taken) {
     std::vector<eng::Image> shots;
     for (int k = 0; k < 12; ++k) {
       shots.push_back(paint(frame(k)));
       if (builds) builds->push_back(sdl_->layer_builds());
       if (taken) taken->push_back(sdl_->ahead_taken());
+      if (builds) slices.push_back(sdl_->ahead_slices());
     }
     return shots;
   };
   std::vector<std::size_t> builds, taken;
   const std::vector<eng::Image> kept = play(&builds, &taken);
+  // A frame that paints the layer has done its dear work: it paints nothing ahead as well.
+  for (std::size_t k = 1; k < builds.size(); ++k) {
+    if (builds[k] != builds[k - 1]) {
+      EXPECT_EQ(slices[k], slices[k - 1]) << "frame " << k;
+    }
+  }
   // Through OpenGL so small a change is painted only where it is (see above): there only the
   // pictures are compared.
   if (GetParam() == Driver::Software) {

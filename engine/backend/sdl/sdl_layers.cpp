@@ -375,6 +375,9 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     paint(list, xf, into, base_clip);
     return;
   }
+  // A frame that paints a kept layer (made or grown) or a layer with a hole has done its dear
+  // work already: it paints no base ahead (a coming scene's slices cannot wait).
+  const std::size_t builds_before = stats.builds + stats.cut_builds;
   int out_w = 0, out_h = 0;
   if (into) {
     SDL_QueryTexture(into, nullptr, nullptr, &out_w, &out_h);
@@ -436,7 +439,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   const std::size_t end = coming ? kNoStop : layer_base(list, xf, base_clip, from, out_w, out_h);
   // Not while pictures are still being read or uploaded: they come first (on a machine with few
   // cores painting ahead would take the readers' time, and the scene would wait for them).
-  if ((coming || end > 0) && !pictures.pending()) {
+  if ((coming || (end > 0 && stats.builds + stats.cut_builds == builds_before)) && !pictures.pending()) {
     paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end);
     SDL_SetRenderTarget(renderer, into);
   }
