@@ -26,18 +26,7 @@ namespace {
 constexpr double kWorthScreens = 1.5;
 constexpr double kCutGain = 0.1;
 
-bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
-         b.y < a.y + a.h;
-}
-
-SDL_Rect join(const SDL_Rect& a, const SDL_Rect& b) {
-  if (a.w <= 0 || a.h <= 0) return b;
-  if (b.w <= 0 || b.h <= 0) return a;
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) { return intersect(a, b).w > 0; }
 
 // A changing unit's pixels, with room to move a little before the texture must be painted again.
 SDL_Rect widen(const SDL_Rect& r, const SDL_Rect& view) {
@@ -56,7 +45,7 @@ void Painter::make_units(const std::vector<CmdKey>& k, std::size_t from, std::si
     u.begin = i;
     // A unit ends where no clip or mask is open.
     while (i < n) {
-      u.box = join(u.box, k[i].box);
+      u.box = rect_union(u.box, k[i].box);
       u.area += k[i].area;
       if (k[i++].level) break;
     }
@@ -89,8 +78,7 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
   const double screen = static_cast<double>(base_clip.w) * base_clip.h;
   if (screen <= 0.0 || units.empty()) return false;
   const bool same_frame = cut && cut_w == out_w && cut_h == out_h && cut_from == from &&
-                          same_xform(xf, cut_xf) && base_clip.x == cut_clip.x && base_clip.y == cut_clip.y &&
-                          base_clip.w == cut_clip.w && base_clip.h == cut_clip.h;
+                          same_xform(xf, cut_xf) && same_rect(base_clip, cut_clip);
   if (!same_frame) cut_ok = false;
 
   // What painting this frame costs through the kept layer: what lies above the part of it that
@@ -182,7 +170,7 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
       loose[i] = 1;
       SDL_Rect was{0, 0, 0, 0};
       if (j < prev_units.size() && units.size() == prev_units.size()) was = prev_units[j++].box;
-      units[i].box = widen(join(units[i].box, was), base_clip);
+      units[i].box = widen(rect_union(units[i].box, was), base_clip);
     }
   }
   if (std::none_of(loose.begin(), loose.end(), [](char c) { return c != 0; })) return false;

@@ -33,10 +33,6 @@ constexpr double kGrowScreens = 0.5;
 
 static_assert(sizeof(DrawVertex) == 20, "vertices are compared as bytes");
 
-bool same_rect(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 bool same_style(const TextStyle& a, const TextStyle& b) {
   return a.font == b.font && a.size == b.size && a.fill == b.fill && a.outline == b.outline &&
          a.outline_width == b.outline_width && a.bold == b.bold;
@@ -53,12 +49,10 @@ bool same_vertices(const DrawList& a, std::uint32_t fa, std::uint32_t ca, const 
   return na == nb && (na == 0 || std::memcmp(&a.vertices[fa], &b.vertices[fb], na * sizeof(DrawVertex)) == 0);
 }
 
-// Whether every vertex the command draws is fully transparent.
+// Whether the command draws something, all of it fully transparent.
 bool clear_cmd(const DrawList& l, const DrawCmd& c) {
   const std::size_t n = drawn_count(l, c.first, c.count);
-  for (std::size_t i = 0; i < n; ++i)
-    if (l.vertices[c.first + i].a != 0) return false;
-  return n > 0;
+  return n > 0 && Painter::all_clear(l, c.first, n);
 }
 
 // The area of triangle (p, q, r) inside the view, in pixels: the triangle cut down to the view
@@ -131,12 +125,6 @@ SDL_Rect triangle_box(const DrawList& l, std::uint32_t first, std::uint32_t coun
 }
 
 double rect_area(const SDL_Rect& r) { return static_cast<double>(r.w) * r.h; }
-
-SDL_Rect rect_union(const SDL_Rect& a, const SDL_Rect& b) {
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 // Pixels the triangles cover within the view.
 double triangle_area(const DrawList& l, std::uint32_t first, std::uint32_t count, const Xform& xf,

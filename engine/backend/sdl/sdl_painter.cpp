@@ -427,6 +427,12 @@ void Painter::emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_Blend
   for (; i + 3 <= n; i += 3) emit_triangle(v[i], v[i + 1], v[i + 2]);
 }
 
+bool Painter::all_clear(const DrawList& l, std::size_t first, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (l.vertices[first + i].a != 0) return false;
+  return true;
+}
+
 SDL_Vertex Painter::convert(const Xform& xf, const DrawVertex& d) {
   return SDL_Vertex{xf.map(d.x, d.y), SDL_Color{d.r, d.g, d.b, d.a}, SDL_FPoint{d.u, d.v}};
 }
@@ -439,9 +445,7 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   if (masks.empty()) {
     // Fully faded out (a hidden popup shade): nothing to see. The software renderer would
     // still mark the pixels as covered.
-    bool faded = true;
-    for (std::size_t i = 0; i < count && faded; ++i) faded = list.vertices[cmd.first + i].a == 0;
-    if (faded) return;
+    if (all_clear(list, cmd.first, count)) return;
   }
   pictures.forget_last();
   SDL_Texture* t = texture(cmd.texture);
@@ -461,7 +465,7 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   // Not in the software renderer: its scaled copies would pick other pixels of the picture
   // (and it passes over see-through pixels quickly anyway).
   if (saving && !software && count == 6 && p && !p->opaque) trim_quad(scratch.data(), p->w, p->h, p->visible);
-  if (p && p->cropped) crop_uvs(scratch, p->w, p->h, p->held, crop_work);
+  if (p && p->cropped()) crop_uvs(scratch, p->w, p->h, p->held, crop_work);
   emit(scratch.data(), scratch.size(), t, blend);
 }
 

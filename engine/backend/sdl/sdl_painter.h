@@ -80,6 +80,8 @@ class Painter {
   bool software_renderer() const { return software; }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d);
+  // Whether vertices [first, first + n) of `l` are all fully transparent.
+  static bool all_clear(const DrawList& l, std::size_t first, std::size_t n);
   // For SDL's software renderer (see kSoftwarePiece): the triangle cut into pieces it fills
   // safely, appended to `out`; pieces wholly outside a w x h target are left out.
   static void software_pieces(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int w, int h,

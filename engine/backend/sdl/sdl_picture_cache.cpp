@@ -90,7 +90,6 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     p.w = d.w;
     p.h = d.h;
     p.held = d.held;
-    p.cropped = d.cropped;
     p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
     p.bytes = static_cast<std::size_t>(p.held.w) * p.held.h * 4;
   }

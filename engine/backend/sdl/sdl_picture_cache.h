@@ -35,7 +35,7 @@ class Pictures {
     // The part of it the texture holds: all of it, or through a GPU only what shows of a
     // picture with wide see-through margins (the rest is transparent, see Painter::crop_uvs).
     SDL_Rect held{0, 0, 0, 0};
-    bool cropped = false;
+    bool cropped() const { return held.w != w || held.h != h; }
     std::size_t bytes = 0;
     std::uint64_t last_used = 0;
     std::uint64_t scene = 0;  // the last preload() that named it (or the one in force when loaded)

@@ -139,7 +139,6 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bo
                     from + static_cast<std::ptrdiff_t>(d.visible.y + y) * s->pitch + d.visible.x * 4,
                     static_cast<std::size_t>(d.visible.w) * 4);
       d.held = d.visible;
-      d.cropped = true;
       s = std::move(part);
     }
   }

@@ -28,7 +28,6 @@ struct DecodedPicture {
   // The part of it the surface holds: all of it, or (when asked to crop) only what shows of a
   // picture with wide see-through margins.
   SDL_Rect held{0, 0, 0, 0};
-  bool cropped = false;
   std::string error;
 };
 

@@ -3,6 +3,8 @@
 // output, and the mapping between design units and those pixels.
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/backend/screen_fit.h"
 #include "engine/core/math.h"
 
@@ -21,6 +23,19 @@ inline SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r;
   if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
   return r;
+}
+
+inline bool same_rect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The smallest rectangle holding both (an empty one adds nothing).
+inline SDL_Rect rect_union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 struct Screen {
