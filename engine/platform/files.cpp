@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -97,6 +98,7 @@ namespace {
 
 constexpr std::size_t kPngHeaderEnd = 33;  // signature (8), IHDR: length, type, 13 bytes, CRC
 constexpr char kLayoutType[] = "tbSz";
+constexpr char kPartType[] = "tbAt";
 
 std::uint32_t be32_at(const unsigned char* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
@@ -119,28 +121,86 @@ std::uint32_t png_crc(const unsigned char* p, std::size_t n) {
 
 }  // namespace
 
-std::optional<std::pair<int, int>> png_layout_size(std::string_view head, std::string* problem) {
+namespace {
+
+// Our own chunks come right after the PNG header, "tbSz" first when both are there. Where the one
+// of `type` starts in `head`, if it is there and whole (its length, type, data and CRC).
+const unsigned char* find_own_chunk(std::string_view head, const char* type, std::uint32_t data_len) {
+  std::size_t at = kPngHeaderEnd;
+  for (int i = 0; i < 2 && at + 12 <= head.size(); ++i) {
+    const auto* c = reinterpret_cast<const unsigned char*>(head.data()) + at;
+    const std::uint32_t len = be32_at(c);
+    const std::string_view t(head.data() + at + 4, 4);
+    if (t == type) return len == data_len && at + 12 + len <= head.size() ? c : nullptr;
+    if (t != kLayoutType || len != 8) return nullptr;
+    at += 12 + len;
+  }
+  return nullptr;
+}
+
+bool chunk_crc_ok(const unsigned char* chunk) {
+  const std::uint32_t len = be32_at(chunk);
+  return png_crc(chunk + 4, 4 + len) == be32_at(chunk + 8 + len);
+}
+
+std::string size_text(std::uint64_t w, std::uint64_t h) {
+  return std::to_string(w) + "x" + std::to_string(h);
+}
+
+}  // namespace
+
+std::optional<PngPart> png_part(std::string_view head, std::string* problem) {
   auto pixels = png_size(head);
+  if (!pixels) return std::nullopt;
+  const unsigned char* chunk = find_own_chunk(head, kPartType, 16);
+  if (!chunk) return std::nullopt;
+  const std::uint64_t w = be32_at(chunk + 8), h = be32_at(chunk + 12), x = be32_at(chunk + 16),
+                      y = be32_at(chunk + 20);
+  const auto pw = static_cast<std::uint64_t>(pixels->first), ph = static_cast<std::uint64_t>(pixels->second);
+  std::string why;
+  if (!chunk_crc_ok(chunk)) {
+    why = "the place of its pixels is damaged";
+  } else if (x + pw > w || y + ph > h || !within_picture_budget(w, h)) {
+    why = "its " + size_text(pw, ph) + " pixels do not fit at " + std::to_string(x) + "," +
+          std::to_string(y) + " in " + size_text(w, h);
+  }
+  if (!why.empty()) {
+    if (problem) *problem = why + "; taken as the whole picture";
+    return std::nullopt;
+  }
+  return PngPart{static_cast<int>(w), static_cast<int>(h), static_cast<int>(x),
+                 static_cast<int>(y), pixels->first,       pixels->second};
+}
+
+std::optional<std::pair<int, int>> png_pixels(std::string_view head) {
+  if (auto part = png_part(head)) return std::make_pair(part->whole_w, part->whole_h);
+  return png_size(head);
+}
+
+std::optional<std::pair<int, int>> png_layout_size(std::string_view head, std::string* problem) {
+  std::string part_problem;
+  const auto part = png_part(head, &part_problem);
+  const auto pixels =
+      part ? std::make_optional(std::make_pair(part->whole_w, part->whole_h)) : png_size(head);
   if (!pixels) return pixels;
-  const auto* h = reinterpret_cast<const unsigned char*>(head.data());
-  // length (4), type (4), width and height (8), CRC (4)
-  if (head.size() < kPngHeaderEnd + 20 || std::string_view(head.data() + kPngHeaderEnd + 4, 4) != kLayoutType)
-    return pixels;
-  const unsigned char* chunk = h + kPngHeaderEnd;
+  if (problem) *problem = part_problem;
+  const unsigned char* chunk = find_own_chunk(head, kLayoutType, 8);
+  if (!chunk) return pixels;
   const std::uint32_t w = be32_at(chunk + 8), hgt = be32_at(chunk + 12);
   std::string why;
-  if (be32_at(chunk) != 8 || png_crc(chunk + 4, 12) != be32_at(chunk + 16)) {
+  if (!chunk_crc_ok(chunk)) {
     why = "its layout size is damaged";
   } else if (std::uint64_t pw = static_cast<std::uint64_t>(pixels->first),
              ph = static_cast<std::uint64_t>(pixels->second);
              w < pw || hgt < ph || w > 16 * pw || hgt > 16 * ph) {
     // Laid out smaller than its pixels, or more than 16 times larger: not a size we write.
-    why = "its layout size " + std::to_string(w) + "x" + std::to_string(hgt) + " does not fit its pixels";
+    why = "its layout size " + size_text(w, hgt) + " does not fit its pixels";
   }
   if (!why.empty()) {
-    if (problem)
-      *problem = why + "; laid out at its " + std::to_string(pixels->first) + "x" +
-                 std::to_string(pixels->second) + " pixels";
+    if (problem) {
+      if (!problem->empty()) *problem += "; ";
+      *problem += why + "; laid out at its " + size_text(pixels->first, pixels->second) + " pixels";
+    }
     return pixels;
   }
   return std::make_pair(static_cast<int>(w), static_cast<int>(hgt));
@@ -154,6 +214,23 @@ std::string png_layout_chunk(int w, int h) {
   put_be32(c, static_cast<std::uint32_t>(h));
   put_be32(c, png_crc(reinterpret_cast<const unsigned char*>(c.data()) + 4, 12));
   return c;
+}
+
+std::string png_part_chunk(const PngPart& part) {
+  std::string c;
+  put_be32(c, 16);
+  c += kPartType;
+  for (int v : {part.whole_w, part.whole_h, part.x, part.y}) put_be32(c, static_cast<std::uint32_t>(v));
+  put_be32(c, png_crc(reinterpret_cast<const unsigned char*>(c.data()) + 4, 20));
+  return c;
+}
+
+std::vector<std::uint8_t> place_part(const std::uint8_t* pixels, const PngPart& part) {
+  std::vector<std::uint8_t> whole(static_cast<std::size_t>(part.whole_w) * part.whole_h * 4, 0);
+  for (int y = 0; y < part.h; ++y)
+    std::memcpy(&whole[(static_cast<std::size_t>(part.y + y) * part.whole_w + part.x) * 4],
+                pixels + static_cast<std::size_t>(y) * part.w * 4, static_cast<std::size_t>(part.w) * 4);
+  return whole;
 }
 
 std::optional<std::pair<int, int>> png_size(std::string_view head) {
@@ -181,13 +258,13 @@ bool within_picture_budget(std::uint64_t w, std::uint64_t h) {
 }
 
 bool png_over_budget(std::string_view head) {
-  auto size = png_size(head);
+  auto size = png_pixels(head);
   return size && !within_picture_budget(static_cast<std::uint64_t>(size->first),
                                         static_cast<std::uint64_t>(size->second));
 }
 
 std::string unusable_picture_text(const std::string& name, std::string_view head) {
-  if (auto size = png_size(head); size && png_over_budget(head)) {
+  if (auto size = png_pixels(head); size && png_over_budget(head)) {
     return "picture \"" + name + "\" claims " + std::to_string(size->first) + "x" +
            std::to_string(size->second) + " pixels, more than 4096x4096; drawing a placeholder";
   }

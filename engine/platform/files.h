@@ -81,20 +81,40 @@ std::optional<std::pair<int, int>> png_size(std::string_view head);
 // A picture much larger than the screen ever shows it (a painting page) may be stored with fewer
 // pixels than the size it is laid out at: a "tbSz" chunk right after the PNG header then gives
 // that size (two big-endian 32-bit numbers, as a picture stored at full size would have pixels).
-// The size to lay a picture out at: that chunk's, else its pixels. `problem` says why a chunk that
-// is there was not taken (the pixel size is given then). Nullopt if it is not a PNG.
+// The size to lay a picture out at: that chunk's, else its pixels (the whole picture's, below).
+// `problem` says why a chunk that is there was not taken (the pixel size is given then). Nullopt
+// if it is not a PNG.
 std::optional<std::pair<int, int>> png_layout_size(std::string_view head, std::string* problem = nullptr);
-// The bytes to read for png_size, png_layout_size and png_over_budget: the header and the chunk.
-inline constexpr std::size_t kPngHeadBytes = 53;
+// The bytes to read for the functions here: the header and our two chunks.
+inline constexpr std::size_t kPngHeadBytes = 81;
 // The "tbSz" chunk for a picture laid out at w x h, to go right after the header (what a
 // generator writes).
 std::string png_layout_chunk(int w, int h);
+
+// A picture with wide see-through margins may be stored as only the part that is not clear: a
+// "tbAt" chunk after the header (after "tbSz" when both are there) gives the whole picture's size
+// in pixels and where the stored w x h pixels lie in it (four big-endian 32-bit numbers: whole
+// width, whole height, x, y from the top left). Everything round them is fully transparent.
+struct PngPart {
+  int whole_w = 0, whole_h = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// The part a file holds; nullopt when it holds the whole picture, or the chunk is damaged or does
+// not fit its pixels (`problem` then says so, and the file is taken as the whole picture).
+std::optional<PngPart> png_part(std::string_view head, std::string* problem = nullptr);
+std::string png_part_chunk(const PngPart& part);
+// The whole picture's pixels (RGBA, whole_w x whole_h, clear round the part) from the part's
+// tightly packed RGBA pixels.
+std::vector<std::uint8_t> place_part(const std::uint8_t* pixels, const PngPart& part);
+// The whole picture's size in pixels: the part's whole size, else the file's.
+std::optional<std::pair<int, int>> png_pixels(std::string_view head);
 
 // The most pixels a picture may have to be decoded (4096 x 4096, 64 MB as RGBA). A broken or
 // hostile file of a few bytes can claim far more in its header; every decoder asks first.
 inline constexpr std::uint64_t kPicturePixelBudget = 4096ull * 4096ull;
 bool within_picture_budget(std::uint64_t w, std::uint64_t h);
-// Whether the PNG header in `head` (a file's first bytes) claims more pixels than the budget.
+// Whether the PNG header in `head` (a file's first bytes) claims more pixels than the budget (as
+// the whole picture, for a file that holds a part).
 // Nothing is decoded; what is not a PNG gives false (its decoder decides).
 bool png_over_budget(std::string_view head);
 // The line logged for a picture that is not drawn: why, in words, and that a placeholder shows.

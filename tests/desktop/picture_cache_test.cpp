@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_picture_cache.h"
+#include "engine/backend/sdl/sdl_pictures.h"
 #include "engine/core/engine.h"
 #include "engine/core/sprite.h"
 #include "engine/platform/files.h"
@@ -232,6 +233,115 @@ TEST(PicturesStoredSmaller, AreLaidOutAndDrawnAtTheSizeTheirChunkGivesAndABroken
   EXPECT_EQ(said, 1);
   std::error_code ec2;
   fs::remove_all(dir, ec2);
+}
+
+// A picture whose file holds only the part that is not clear, and says where it lies: read, it
+// is the whole picture again, pixel for pixel; through a GPU only the part is held, where the
+// whole picture's own cut would have put it.
+TEST(PicturesStoredAsTheirPart, ReadAsTheWholePictureAndAChunkThatDoesNotFitIsSaid) {
+  const fs::path dir = fs::temp_directory_path() / ("tb_stored_part_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // 300 x 200, clear but for a block of colours at x 120..219, y 40..99 (and one faint pixel in it).
+  eng::Image whole{300, 200, std::vector<std::uint8_t>(300 * 200 * 4, 0)};
+  for (int y = 40; y < 100; ++y)
+    for (int x = 120; x < 220; ++x) {
+      std::uint8_t* p = &whole.rgba[(static_cast<std::size_t>(y) * 300 + x) * 4];
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(4 * y);
+      p[2] = 90;
+      p[3] = (x == 150 && y == 70) ? 1 : 255;
+    }
+  // Stored: the block and one clear pixel round it, 102 x 62 from (119, 39).
+  eng::Image part{102, 62, {}};
+  for (int y = 39; y < 101; ++y)
+    part.rgba.insert(part.rgba.end(), whole.rgba.begin() + (y * 300 + 119) * 4,
+                     whole.rgba.begin() + (y * 300 + 221) * 4);
+  auto with_chunk = [&](const std::string& name, const std::string& chunk) {
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(eng::save_png(part, path));
+    std::ifstream in(path, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    png.insert(33, chunk);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << png;
+    return png;
+  };
+  ASSERT_TRUE(eng::save_png(whole, (dir / "whole.png").string()));
+  const std::string stored = with_chunk("part.png", eng::png_part_chunk({300, 200, 119, 39, 0, 0}));
+  with_chunk("astray.png", eng::png_part_chunk({300, 200, 250, 39, 0, 0}));  // 250 + 102 > 300
+  std::string whole_bytes;
+  {
+    std::ifstream in(dir / "whole.png", std::ios::binary);
+    whole_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  auto rgba = [](SDL_Surface* s) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(s->w) * s->h * 4);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, out.data(),
+                      s->w * 4);
+    return out;
+  };
+  {
+    const eng::sdl::DecodedPicture a = eng::sdl::decode_picture(stored, 0, 0);
+    const eng::sdl::DecodedPicture b = eng::sdl::decode_picture(whole_bytes, 0, 0);
+    ASSERT_TRUE(a.surface && b.surface);
+    EXPECT_EQ(std::make_pair(a.surface->w, a.surface->h), std::make_pair(300, 200));
+    EXPECT_EQ(rgba(a.surface.get()), whole.rgba);
+    EXPECT_EQ(rgba(b.surface.get()), whole.rgba);
+    EXPECT_FALSE(a.opaque);
+    const SDL_Rect want{119, 39, 102, 62};
+    for (const SDL_Rect& r : {a.visible, b.visible}) EXPECT_TRUE(SDL_RectEquals(&r, &want));
+    // Through a GPU: held as stored, where cutting the whole picture puts it too.
+    const eng::sdl::DecodedPicture g = eng::sdl::decode_picture(stored, 0, 0, true);
+    const eng::sdl::DecodedPicture h = eng::sdl::decode_picture(whole_bytes, 0, 0, true);
+    ASSERT_TRUE(g.surface && h.surface);
+    EXPECT_EQ(std::make_pair(g.w, g.h), std::make_pair(300, 200));
+    EXPECT_TRUE(SDL_RectEquals(&g.held, &want));
+    EXPECT_TRUE(SDL_RectEquals(&h.held, &want));
+    EXPECT_EQ(rgba(g.surface.get()), rgba(h.surface.get()));
+    // Shrunk for a small screen: the whole picture, made smaller.
+    const eng::sdl::DecodedPicture k = eng::sdl::decode_picture(stored, 150, 100, true);
+    ASSERT_TRUE(k.surface);
+    EXPECT_EQ(std::make_pair(k.w, k.h), std::make_pair(150, 100));
+    EXPECT_TRUE(k.shrunk);
+  }
+
+  eng::test::LogRecorder log;
+  SoftwareEngine run(dir);
+  ASSERT_TRUE(run.sdl);
+  eng::SdlBackend* sdl = run.sdl;
+  auto pixels = sdl->decode_pixels(stored);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(std::make_pair(pixels->w, pixels->h), std::make_pair(300, 200));
+  EXPECT_EQ(pixels->rgba, whole.rgba);
+
+  auto shot_of = [&](const std::string& picture) {
+    auto sprite = eng::Sprite::make(picture);
+    sprite->set_position(320, 500);
+    sprite->set_scale(1.5f);
+    eng::DrawList list;
+    sprite->draw_tree(list, eng::Affine::identity());
+    sdl->present(list);
+    const std::string shot = (dir / "shot.png").string();
+    EXPECT_TRUE(sdl->screenshot(shot));
+    return std::make_pair(sprite->content_size(), eng::load_png(shot));
+  };
+  const auto [whole_size, whole_shot] = shot_of("whole.png");
+  const auto [part_size, part_shot] = shot_of("part.png");
+  const auto [astray_size, astray_shot] = shot_of("astray.png");
+  EXPECT_EQ(whole_size, (eng::Size{300, 200}));
+  EXPECT_EQ(part_size, (eng::Size{300, 200}));
+  EXPECT_EQ(astray_size, (eng::Size{102, 62}));  // taken as the whole picture
+  ASSERT_TRUE(whole_shot && part_shot);
+  EXPECT_EQ(whole_shot->rgba, part_shot->rgba);
+  int said = 0;
+  for (const std::string& line : log.lines)
+    if (line.find("astray.png") != std::string::npos &&
+        line.find("do not fit at 250,39 in 300x200") != std::string::npos)
+      ++said;
+  EXPECT_EQ(said, 1);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 // A big picture kept at the size its scene first drew it, then drawn bigger (a zoom): it is read

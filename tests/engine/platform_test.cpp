@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -492,17 +493,19 @@ TEST(Files, FoldersAreSearchedInOrderAndPngSizesReadFromTheirHeads) {
   EXPECT_EQ(size("absent.png"), std::nullopt);
 }
 
+// A PNG's signature and header (the header's own CRC is not looked at) for w x h pixels.
+std::string png_header(int w, int h) {
+  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (int v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+  return s + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+
 TEST(Files, APictureStoredWithFewerPixelsIsLaidOutAtTheSizeItsChunkGives) {
   // The chunk as any PNG reader checks it: length 8, "tbSz", 1800 and 2700, then its CRC-32.
   const std::string chunk = png_layout_chunk(1800, 2700);
   EXPECT_EQ(chunk, std::string("\0\0\0\x08tbSz\0\0\x07\x08\0\0\x0a\x8c\x50\x1b\x7b\xe5", 20));
-  // A PNG's signature and header (the header's own CRC is not looked at) for w x h pixels.
-  auto header = [](int w, int h) {
-    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (int v : {w, h})
-      for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
-    return s + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-  };
+  const auto header = png_header;
   std::string damaged = header(1200, 1800) + chunk;
   damaged[33 + 9] = '\x09';  // the width, after the CRC was taken
   struct Row {
@@ -541,6 +544,72 @@ TEST(Files, APictureStoredWithFewerPixelsIsLaidOutAtTheSizeItsChunkGives) {
   // Its pixels stay what the header says (what is decoded, and the budget it is checked against).
   EXPECT_EQ(png_size(rows[0].head), std::make_pair(1200, 1800));
   EXPECT_EQ(png_layout_size("not a picture at all, but long enough to be one"), std::nullopt);
+}
+
+TEST(Files, APictureStoredAsItsPartIsTheWholePictureWhereItsChunkPlacesIt) {
+  // Length 16, "tbAt", whole width and height, x and y, then its CRC-32.
+  const std::string at = png_part_chunk({640, 1240, 40, 700, 0, 0});
+  EXPECT_EQ(at.substr(0, 24),
+            std::string("\0\0\0\x10tbAt\0\0\x02\x80\0\0\x04\xd8\0\0\0\x28\0\0\x02\xbc", 24));
+  EXPECT_EQ(at.size(), 28u);
+  std::string damaged = png_header(100, 60) + at;
+  damaged[33 + 19] = '\x29';  // x, after the CRC was taken
+  struct Row {
+    const char* what;
+    std::string head;
+    std::optional<std::array<int, 6>> part;  // whole w, h, x, y, w, h
+    std::pair<int, int> layout;
+    const char* problem;  // a part of the reason given, "" for none
+  };
+  const Row rows[] = {
+      {"a bench", png_header(100, 60) + at, std::array<int, 6>{640, 1240, 40, 700, 100, 60}, {640, 1240}, ""},
+      {"at the far corner",
+       png_header(100, 60) + png_part_chunk({640, 1240, 540, 1180, 0, 0}),
+       std::array<int, 6>{640, 1240, 540, 1180, 100, 60},
+       {640, 1240},
+       ""},
+      // Stored at half its pixels as well: the part lies in the half-size whole.
+      {"after a layout size",
+       png_header(50, 30) + png_layout_chunk(640, 1240) + png_part_chunk({320, 620, 20, 350, 0, 0}),
+       std::array<int, 6>{320, 620, 20, 350, 50, 30},
+       {640, 1240},
+       ""},
+      {"damaged", damaged, std::nullopt, {100, 60}, "damaged; taken as the whole picture"},
+      {"one pixel past the edge",
+       png_header(100, 60) + png_part_chunk({640, 1240, 541, 0, 0, 0}),
+       std::nullopt,
+       {100, 60},
+       "100x60 pixels do not fit at 541,0 in 640x1240"},
+      {"a whole too big to decode",
+       png_header(100, 60) + png_part_chunk({5000, 5000, 0, 0, 0, 0}),
+       std::nullopt,
+       {100, 60},
+       "in 5000x5000"},
+      {"cut short", (png_header(100, 60) + at).substr(0, 60), std::nullopt, {100, 60}, ""},
+  };
+  for (const Row& r : rows) {
+    std::string problem;
+    const auto part = png_part(r.head, &problem);
+    EXPECT_EQ(part.has_value(), r.part.has_value()) << r.what;
+    if (part && r.part) {
+      EXPECT_EQ((std::array<int, 6>{part->whole_w, part->whole_h, part->x, part->y, part->w, part->h}),
+                *r.part)
+          << r.what;
+    }
+    if (*r.problem) {
+      EXPECT_NE(problem.find(r.problem), std::string::npos) << r.what << ": " << problem;
+    } else {
+      EXPECT_EQ(problem, "") << r.what;
+    }
+    std::string layout_problem;
+    EXPECT_EQ(png_layout_size(r.head, &layout_problem), r.layout) << r.what;
+    EXPECT_EQ(layout_problem, problem) << r.what;
+  }
+  // The whole picture's pixels, put back from the part's.
+  const std::uint8_t px[2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<std::uint8_t> placed = place_part(px, {3, 2, 1, 1, 2, 1});
+  EXPECT_EQ(placed, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                               0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(Files, FilesMadeInMemoryComeBeforeTheHostsSource) {

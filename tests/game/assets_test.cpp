@@ -281,8 +281,9 @@ TEST(Assets, TheBuildMadeEveryCatalogueEntry) {
     }
     if (is == "png") {
       // The catalogue gives the size the game lays the picture out at; pixels= gives fewer
-      // pixels for it, and the file says its layout size then.
-      auto pixels = eng::png_size(bytes);
+      // pixels for it, and the file says its layout size then. A file may hold only the part
+      // that is not clear, and says where it lies in the whole picture.
+      auto pixels = eng::png_pixels(bytes);
       std::string problem;
       auto layout = eng::png_layout_size(bytes, &problem);
       auto say = [](std::pair<int, int> s) {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -1922,8 +1924,9 @@ void apply(cairo_t* cr, const Entry& e, const std::string& key, const std::strin
   }
 }
 
-// Puts the chunk that gives the size a picture is laid out at right after the PNG header.
-std::string add_layout_chunk(const std::string& path, int w, int h) {
+// Puts our chunks (the size a picture is laid out at, where its pixels lie in the whole) right
+// after the PNG header.
+std::string add_chunks(const std::string& path, const std::string& chunks) {
   std::string png;
   {
     std::ifstream in(path, std::ios::binary);
@@ -1931,10 +1934,42 @@ std::string add_layout_chunk(const std::string& path, int w, int h) {
   }
   const std::size_t header_end = 33;  // signature and IHDR
   if (png.size() <= header_end || png.compare(12, 4, "IHDR") != 0) return "cannot read back " + path;
-  png.insert(header_end, eng::png_layout_chunk(w, h));
+  png.insert(header_end, chunks);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(png.data(), static_cast<std::streamsize>(png.size()));
   return out ? "" : "cannot write " + path;
+}
+
+// The part of a drawn picture that is not fully clear, with one clear pixel round it (as far as
+// the picture goes), when storing only that saves a good deal: a tenth of the picture and
+// 128 x 128 pixels. The game puts the part back in its place when it reads the file.
+std::optional<eng::PngPart> part_worth_storing(cairo_surface_t* surface) {
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+  }
+  if (x1 < 0) return std::nullopt;  // all clear: kept whole, as the art says
+  eng::PngPart part;
+  part.whole_w = w;
+  part.whole_h = h;
+  part.x = std::max(0, x0 - 1);
+  part.y = std::max(0, y0 - 1);
+  part.w = std::min(w - 1, x1 + 1) - part.x + 1;
+  part.h = std::min(h - 1, y1 + 1) - part.y + 1;
+  const std::int64_t all = static_cast<std::int64_t>(w) * h,
+                     shows = static_cast<std::int64_t>(part.w) * part.h;
+  if (all - shows < 128 * 128 || shows * 10 > all * 9) return std::nullopt;
+  return part;
 }
 
 }  // namespace
@@ -1983,11 +2018,23 @@ std::string make_picture(const Entry& e, const std::string& out_path) {
 
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  cairo_status_t st = cairo_surface_write_to_png(surface, out_path.c_str());
+  const auto part = part_worth_storing(surface);
+  cairo_surface_t* stored = surface;
+  if (part) {
+    // The same pixels, seen through a window on them.
+    stored = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(surface) +
+            static_cast<std::ptrdiff_t>(part->y) * cairo_image_surface_get_stride(surface) + part->x * 4,
+        CAIRO_FORMAT_ARGB32, part->w, part->h, cairo_image_surface_get_stride(surface));
+  }
+  cairo_status_t st = cairo_surface_write_to_png(stored, out_path.c_str());
+  if (stored != surface) cairo_surface_destroy(stored);
   cairo_surface_destroy(surface);
   if (st != CAIRO_STATUS_SUCCESS) return "cannot write " + out_path + ": " + cairo_status_to_string(st);
-  if (pw != e.width || ph != e.height) return add_layout_chunk(out_path, e.width, e.height);
-  return "";
+  std::string chunks;
+  if (pw != e.width || ph != e.height) chunks += eng::png_layout_chunk(e.width, e.height);
+  if (part) chunks += eng::png_part_chunk(*part);
+  return chunks.empty() ? "" : add_chunks(out_path, chunks);
 }
 
 int write_contact_sheet(const std::vector<std::string>& files, const std::string& path, int per_page) {

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_pictures.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
@@ -15,13 +17,14 @@
 namespace eng {
 
 std::optional<Image> load_png(const std::string& path) {
-  std::string head(kPngHeadBytes, '\0');
-  std::ifstream(path, std::ios::binary).read(head.data(), static_cast<std::streamsize>(head.size()));
-  if (png_over_budget(head)) {
-    log_once("engine", unusable_picture_text(path, head));
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (png_over_budget(bytes)) {
+    log_once("engine", unusable_picture_text(path, bytes));
     return std::nullopt;
   }
-  sdl::SurfacePtr s(IMG_Load(path.c_str()));
+  // As the game decodes it: a file holding only the part that shows gives the whole picture.
+  sdl::SurfacePtr s = sdl::decode_picture(bytes, 0, 0).surface;
   if (!s) return std::nullopt;
   sdl::SurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) return std::nullopt;

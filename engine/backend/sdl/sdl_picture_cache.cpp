@@ -129,7 +129,7 @@ void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
     if (!bytes || png_over_budget(*bytes)) continue;
     int max_w = 0, max_h = 0;
     if (use.drawn.w > 0 && use.drawn.h > 0) {
-      if (auto size = png_size(*bytes)) {
+      if (auto size = png_pixels(*bytes)) {
         const int want_w = static_cast<int>(std::ceil(use.drawn.w * std::fabs(xf.sx) * 1.25f));
         const int want_h = static_cast<int>(std::ceil(use.drawn.h * std::fabs(xf.sy) * 1.25f));
         // Big pictures drawn at well under their size (the art is made for screens larger than

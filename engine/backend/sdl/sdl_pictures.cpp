@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/platform/files.h"
+
 namespace eng::sdl {
 
 namespace {
@@ -70,6 +72,52 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bo
   if (!loaded) {
     d.error = IMG_GetError();
     return d;
+  }
+  // (A damaged part chunk is said where the picture's size is asked; its pixels are drawn as they
+  // are then.)
+  if (const auto part = png_part(bytes); part && loaded->w == part->w && loaded->h == part->h) {
+    // A file holding only the part of a picture that is not clear.
+    SurfacePtr p(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    loaded.reset();
+    if (!p || SDL_MUSTLOCK(p.get())) {
+      d.error = p ? "cannot place its pixels" : SDL_GetError();
+      return d;
+    }
+    SDL_Rect visible;
+    const bool opaque = scan_alpha(p.get(), visible) && p->w == part->whole_w && p->h == part->whole_h;
+    if (visible.w > 0) {
+      visible.x += part->x;
+      visible.y += part->y;
+    }
+    const bool shrink = max_w > 0 && max_h > 0 && (part->whole_w > max_w || part->whole_h > max_h);
+    d.opaque = opaque;
+    d.visible = visible;
+    d.w = part->whole_w;
+    d.h = part->whole_h;
+    if (crop && !shrink) {
+      // Held as it is stored, where it lies in the whole.
+      d.held = {part->x, part->y, part->w, part->h};
+      d.surface = std::move(p);
+      return d;
+    }
+    SurfacePtr whole(
+        SDL_CreateRGBSurfaceWithFormat(0, part->whole_w, part->whole_h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!whole) {
+      d.error = SDL_GetError();
+      return d;
+    }
+    SDL_FillRect(whole.get(), nullptr, 0);
+    for (int y = 0; y < part->h; ++y)
+      std::memcpy(static_cast<Uint8*>(whole->pixels) +
+                      static_cast<std::ptrdiff_t>(part->y + y) * whole->pitch + part->x * 4,
+                  static_cast<const Uint8*>(p->pixels) + static_cast<std::ptrdiff_t>(y) * p->pitch,
+                  static_cast<std::size_t>(part->w) * 4);
+    d.held = {0, 0, d.w, d.h};
+    if (!shrink) {
+      d.surface = std::move(whole);
+      return d;
+    }
+    loaded = std::move(whole);  // scaled down below, as any picture
   }
   const bool had_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded.get());
   const bool smaller = max_w > 0 && max_h > 0 && (loaded->w > max_w || loaded->h > max_h);

@@ -126,6 +126,22 @@ Program link(const char* fragment) {
   return p;
 }
 
+// A PNG file's pixels as RGBA; a file holding only the part that shows gives the whole picture.
+std::optional<Pixels> decode_rgba(const std::string& bytes) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                      static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!px) return std::nullopt;
+  Pixels out;
+  if (const auto part = png_part(bytes); part && part->w == w && part->h == h) {
+    out = {part->whole_w, part->whole_h, place_part(px, *part)};
+  } else {
+    out = {w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  }
+  stbi_image_free(px);
+  return out;
+}
+
 }  // namespace
 
 struct WebBackend::Impl {
@@ -380,14 +396,11 @@ struct WebBackend::Impl {
       if (too_big) {
         // the placeholder
       } else if (bytes) {
-        int w = 0, h = 0, n = 0;
-        stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
-                                            static_cast<int>(bytes->size()), &w, &h, &n, 4);
-        if (px && w <= max_texture && h <= max_texture && within_picture_budget(w, h)) {
-          p.tex = make_texture(w, h, px);
-          p.bytes = static_cast<std::size_t>(w) * h * 4;
+        const auto px = decode_rgba(*bytes);
+        if (px && px->w <= max_texture && px->h <= max_texture && within_picture_budget(px->w, px->h)) {
+          p.tex = make_texture(px->w, px->h, px->rgba.data());
+          p.bytes = static_cast<std::size_t>(px->w) * px->h * 4;
         }
-        if (px) stbi_image_free(px);
         if (!p.tex.id) log_once("web", "picture \"" + name + "\" cannot be read");
       } else if (files_pending) {
         return placeholder_texture();  // not here yet: asked again next frame
@@ -987,14 +1000,7 @@ void WebBackend::update_canvas(int canvas, const PixelRect& r, const std::uint8_
 
 std::optional<Pixels> WebBackend::decode_pixels(const std::string& data) {
   if (png_over_budget(data)) return std::nullopt;
-  const std::string* bytes = &data;
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
-                                      static_cast<int>(bytes->size()), &w, &h, &n, 4);
-  if (!px) return std::nullopt;
-  Pixels out{w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
-  stbi_image_free(px);
-  return out;
+  return decode_rgba(data);
 }
 
 void WebBackend::destroy_canvas(int canvas) {
