@@ -986,6 +986,63 @@ TEST_P(Renderer, AVeilDarkensTheSceneAsABlendedBlackQuadWould) {
   }
 }
 
+// A popup opening over a room: its shade, a picture all of one colour, grows from left of the
+// middle (soon past the left edge, not yet the right) until it is nearly twice the screen each
+// way, drawn faint, tinted, at full alpha and cut by a clip on the way. In the software renderer
+// it is copied only where it shows: no frame copies more pixels than the room and one screen
+// (SDL scales all of a copy that reaches past the screen, 3.6 screens of it at the end). Frame by
+// frame the pictures are those of painting everything, which leaves the copy to SDL.
+TEST_P(Renderer, AShadeGrowingPastTheScreenIsCopiedOnlyWhereItShows) {
+  eng::Image black{320, 568, std::vector<std::uint8_t>(320 * 568 * 4, 0)};
+  for (std::size_t i = 3; i < black.rgba.size(); i += 4) black.rgba[i] = 255;
+  ASSERT_TRUE(eng::save_png(black, (dir_ / "shade.png").string()));
+  auto frame = [](int k) {
+    DrawList l;
+    quad(l, "half.png", 0, 0, 640, 1136, {200, 100, 50});  // the room
+    quad(l, "green.png", 100, 700, 200, 200);
+    const float grown = 0.1f + 0.2f * static_cast<float>(k);
+    const float w = 640.0f * grown + 0.37f, h = 1136.0f * grown + 0.61f;
+    if (k == 8) {
+      DrawCmd c = cmd(DrawCmd::Kind::ClipPush);
+      c.clip = eng::Rect{100, 200, 400, 500};
+      l.add(c);
+    }
+    const Rgb tint = k == 6 ? Rgb{100, 150, 200} : Rgb{255, 255, 255};
+    quad(l, "shade.png", 150.3f - w / 2, 555.5f - h / 2, w, h, tint, k == 5 ? 255 : 200);
+    if (k == 8) l.add(cmd(DrawCmd::Kind::ClipPop));
+    quad(l, "", 20, 20, 40, 40, {255, 255, 255});  // a button over it
+    return l;
+  };
+  auto play = [&](std::vector<double>* copied) {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 10; ++k) {
+      const double before = sdl_->copied_pixels();
+      shots.push_back(paint(frame(k)));
+      if (copied) copied->push_back(sdl_->copied_pixels() - before);
+    }
+    return shots;
+  };
+  std::vector<double> copied;
+  const std::vector<eng::Image> kept = play(&copied);
+  if (GetParam() == Driver::Software) {
+    EXPECT_GE(sdl_->shown_copies(), 10u);
+    for (std::size_t k = 0; k < copied.size(); ++k)
+      EXPECT_LE(copied[k], 2.0 * 640 * 1136 + 200 * 200) << "frame " << k;
+  }
+  sdl_->set_fill_saving(false);
+  const std::size_t shown = sdl_->shown_copies();
+  const std::vector<eng::Image> whole = play(nullptr);
+  EXPECT_EQ(sdl_->shown_copies(), shown);
+  expect_same_frames(kept, whole);
+  // The room under the shade is darkened to 55/255 (black at full alpha), the button shows over
+  // it, and outside the clip the room shows as it is.
+  EXPECT_COLOR(kept[9], 150, 300, (Rgb{43, 22, 11}));
+  EXPECT_COLOR(kept[5], 150, 300, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(kept[9], 40, 40, (Rgb{255, 255, 255}));
+  EXPECT_COLOR(kept[8], 20, 1100, (Rgb{200, 100, 50}));
+  EXPECT_COLOR(kept[8], 150, 300, (Rgb{43, 22, 11}));
+}
+
 // Without a graphics card OpenGL is drawn on the processor, slower than SDL's software renderer:
 // a window then takes the software one, unless a driver was asked for by name.
 TEST(RendererChoice, SoftwareReplacesOpenGlOnlyWhenItRunsOnTheProcessorAndNoDriverWasNamed) {

@@ -116,6 +116,10 @@ class SdlBackend : public Backend {
   // The software renderer's layer with a hole: made, and frames painted on it.
   std::size_t cut_builds() const;
   std::size_t cut_uses() const;
+  // Pixels the software renderer's copies of pictures filled or scaled, and the pictures of one
+  // colour (a popup's shade) it copied only where they show.
+  double copied_pixels() const;
+  std::size_t shown_copies() const;
   double patched_pixels() const;
   // Slices of a coming scene painted ahead, times it was painted again from the start (it
   // changed), and times it became the kept layer on the frame that first showed it.

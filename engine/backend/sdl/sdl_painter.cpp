@@ -189,7 +189,7 @@ bool Painter::same_vertex(const SDL_Vertex& a, const SDL_Vertex& b) {
 // SDL's software renderer takes two such triangles for a rectangle itself and copies them
 // without any turn, so a picture turned a quarter came out stretched into the other shape and
 // pointing the wrong way: every turn a copy can show is drawn here instead.
-bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend) {
+bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend, bool one_colour) {
   if (!same_vertex(v[0], v[3]) || !same_vertex(v[2], v[4])) return false;
   const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
   for (const SDL_Vertex* p : {&br, &tr, &tl}) {
@@ -270,8 +270,28 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
   SDL_SetTextureBlendMode(t, blend);
   SDL_SetTextureColorMod(t, bl.color.r, bl.color.g, bl.color.b);
   SDL_SetTextureAlphaMod(t, bl.color.a);
-  if (turns == 0 && flip == SDL_FLIP_NONE) {
+  if (turns == 0 && flip == SDL_FLIP_NONE && one_colour && saving &&
+      (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND)) {
+    // SDL copies a scaled picture that reaches past the target's edge by scaling all of it into
+    // a picture the size of the box first, then copying what shows of that: a popup's shade
+    // grown past the screen's edges made four screens of pixels a frame. A picture of
+    // one colour shows the same from any of its pixels, so it is copied only where SDL's copy
+    // lands (the box's corner and size cut to whole pixels, within the target and the clip),
+    // from a part of it as big as that when it has one (a copy that is not scaled at all).
+    SDL_Rect shown{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.w),
+                   static_cast<int>(box.h)};
+    shown = intersect(shown, SDL_Rect{0, 0, target_w, target_h});
+    if (!clips.empty()) shown = intersect(shown, clips.back());
+    if (shown.w > 0 && shown.h > 0) {
+      const SDL_Rect part =
+          shown.w <= tw && shown.h <= th ? SDL_Rect{0, 0, shown.w, shown.h} : SDL_Rect{0, 0, tw, th};
+      SDL_RenderCopy(renderer, t, &part, &shown);
+      stats.copied_pixels += static_cast<double>(shown.w) * shown.h;
+    }
+    ++stats.shown_copies;
+  } else if (turns == 0 && flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(renderer, t, &src, &box);
+    stats.copied_pixels += static_cast<double>(box.w) * box.h;
   } else {
     // The copy is turned about its middle: on its side it is laid out as tall as the box is wide.
     SDL_FRect dst = box;
@@ -279,6 +299,7 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
       dst = SDL_FRect{box.x + (box.w - box.h) * 0.5f, box.y + (box.h - box.w) * 0.5f, box.h, box.w};
     }
     SDL_RenderCopyExF(renderer, t, &src, &dst, 90.0 * turns, nullptr, static_cast<SDL_RendererFlip>(flip));
+    stats.copied_pixels += static_cast<double>(box.w) * box.h;
   }
   SDL_SetTextureColorMod(t, 255, 255, 255);
   SDL_SetTextureAlphaMod(t, 255);
@@ -413,11 +434,11 @@ void Painter::crop_uvs(std::vector<SDL_Vertex>& v, int tw, int th, const SDL_Rec
 }
 
 // Six vertices of a quad, or any three-vertex multiple, into the batch.
-void Painter::emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend) {
+void Painter::emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend, bool one_colour) {
   std::size_t i = 0;
   if (software) {
     for (; i + 6 <= n; i += 6) {
-      if (copy_quad(v + i, t, blend)) continue;
+      if (copy_quad(v + i, t, blend, one_colour)) continue;
       use(t, blend);
       emit_triangle(v[i], v[i + 1], v[i + 2]);
       emit_triangle(v[i + 3], v[i + 4], v[i + 5]);
@@ -466,7 +487,7 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   // (and it passes over see-through pixels quickly anyway).
   if (saving && !software && count == 6 && p && !p->opaque) trim_quad(scratch.data(), p->w, p->h, p->visible);
   if (p && p->cropped()) crop_uvs(scratch, p->w, p->h, p->held, crop_work);
-  emit(scratch.data(), scratch.size(), t, blend);
+  emit(scratch.data(), scratch.size(), t, blend, p && p->one_colour);
 }
 
 void Painter::label(const DrawList& list, const DrawCmd& cmd, const Xform& xf) {

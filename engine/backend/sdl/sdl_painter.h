@@ -69,6 +69,11 @@ class Painter {
     std::size_t ahead_slices = 0, ahead_restarts = 0, ahead_taken = 0;
     // Software renderer: the layer with a hole (see sdl_cutout.cpp) made, and frames painted on it.
     std::size_t cut_builds = 0, cut_uses = 0;
+    // Software renderer: the pixels its copies of pictures fill or scale (a copy reaching past
+    // the target scales all of its box), and the pictures of one colour copied only where they
+    // show (see copy_quad).
+    double copied_pixels = 0.0;
+    std::size_t shown_copies = 0;
   };
   const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
@@ -109,7 +114,8 @@ class Painter {
   void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
   static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
   static bool magnified(const SDL_Vertex* v, int tw, int th);
-  bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
+  // `one_colour`: the picture is opaque and all of one colour (see Pictures::Picture).
+  bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend, bool one_colour = false);
   // (a picture, by its size as kept and the part that shows)
   static void trim_quad(SDL_Vertex* v, int tw, int th, const SDL_Rect& visible);
   // Texture coordinates of a picture turned into those of its texture when it holds only a part
@@ -118,7 +124,7 @@ class Painter {
                        std::vector<SDL_Vertex>& work);
   // Pictures this many pixels on a side or more have their see-through margins trimmed.
   static constexpr int kTrimPicture = 128;
-  void emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend);
+  void emit(const SDL_Vertex* v, std::size_t n, SDL_Texture* t, SDL_BlendMode blend, bool one_colour = false);
   void triangles(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
   void label(const DrawList& list, const DrawCmd& cmd, const Xform& xf);
   void lines(const DrawList& list, const DrawCmd& cmd, const Xform& xf);

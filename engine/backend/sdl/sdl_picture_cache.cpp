@@ -8,6 +8,23 @@
 #include "engine/platform/log.h"
 
 namespace eng::sdl {
+namespace {
+
+// Whether every pixel of a 32-bit surface is the same. Real art differs within its first row, so
+// this is quick for all but the one-colour pictures themselves.
+bool every_pixel_alike(const SDL_Surface* s) {
+  if (!s || s->w <= 0 || s->h <= 0 || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  const auto* rows = static_cast<const unsigned char*>(s->pixels);
+  const Uint32 first = *reinterpret_cast<const Uint32*>(rows);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(rows + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] != first) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Pictures::Pictures(SDL_Renderer* r, std::size_t bytes_budget) : renderer(r), budget(bytes_budget) {
   SDL_RendererInfo info{};
@@ -86,6 +103,7 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
   if (d.surface) {
     p.shrunk = d.shrunk;
     p.opaque = d.opaque;
+    p.one_colour = d.opaque && every_pixel_alike(d.surface.get());
     p.visible = d.visible;
     p.w = d.w;
     p.h = d.h;

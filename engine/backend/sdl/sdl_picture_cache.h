@@ -30,6 +30,7 @@ class Pictures {
   struct Picture {
     TexturePtr texture;            // null = missing or unreadable
     bool opaque = false;           // no pixel lets anything through
+    bool one_colour = false;       // opaque, and every pixel the same (a shade, a plain panel)
     SDL_Rect visible{0, 0, 0, 0};  // pixels not fully transparent, and one more all round
     int w = 0, h = 0;              // its size as kept (texture coordinates run over this)
     // The part of it the texture holds: all of it, or through a GPU only what shows of a
