@@ -1043,6 +1043,66 @@ TEST_P(Renderer, AShadeGrowingPastTheScreenIsCopiedOnlyWhereItShows) {
   EXPECT_COLOR(kept[8], 150, 300, (Rgb{43, 22, 11}));
 }
 
+// A help popup opening over a room, as the match puzzle's does: on the frame it opens, the help
+// button low in the list turns a little see-through (the mark of an open help), and a shade, then
+// a box grow from nothing over everything but two buttons drawn above them, the shade past the
+// screen's edges, then stand. In the software renderer the frame it opens paints the room once, into the
+// layer with a hole; no frame after it paints the room again (its 6 commands), neither while the popup grows
+// over the two buttons nor when it stands and the frame settles into a kept layer. Frame by frame the
+// pictures are those of painting everything.
+TEST_P(Renderer, AHelpPopupOpeningOverARoomPaintsTheRoomOnlyOnce) {
+  eng::Image black{320, 568, std::vector<std::uint8_t>(320 * 568 * 4, 0)};
+  for (std::size_t i = 3; i < black.rgba.size(); i += 4) black.rgba[i] = 255;
+  ASSERT_TRUE(eng::save_png(black, (dir_ / "shade.png").string()));
+  constexpr int kOpens = 5;
+  auto frame = [](int k) {
+    DrawList l;
+    // The room: 6 commands (quads of one picture in a row are drawn as one).
+    quad(l, "half.png", 0, 0, 640, 1136, {200, 100, 50});
+    quad(l, "", 0, 0, 640, 160, {90, 60, 30});
+    quad(l, "green.png", 20, 20, 80, 80, {255, 255, 255}, k >= kOpens ? 250 : 255);  // help button
+    quad(l, "half.png", 20, 200, 600, 900, {255, 255, 255}, 200);
+    quad(l, "half.png", 40, 220, 560, 860, {0, 80, 255}, 160);
+    for (int c = 0; c < 6; ++c)
+      quad(l, "green.png", 60.0f + 90.0f * c, 300.0f + 100.0f * (c % 3), 80, 90, {255, 200, 200});
+    quad(l, "ring.png", 100, 400, 440, 440, {255, 255, 255}, 220);
+    auto grown = [](int since) {
+      return since < 0 ? 0.0f : std::min(1.9f, 0.1f + 0.3f * static_cast<float>(since));
+    };
+    const float w = 640.0f * grown(k - kOpens), h = 1136.0f * grown(k - kOpens);
+    quad(l, "shade.png", 320 - w / 2, 568 - h / 2, w, h, {255, 255, 255}, k >= kOpens ? 200 : 0);
+    // The box, above the shade's middle, starts growing a frame later, and less far.
+    const float bw = 500.0f * std::min(grown(k - kOpens - 1), 1.0f);
+    quad(l, "ring.png", 320 - bw / 2, 450 - bw / 2, bw, bw);
+    quad(l, "", 560, 1060, 60, 60, {255, 255, 0});  // two buttons over everything
+    quad(l, "", 480, 1060, 60, 60, {0, 255, 255});
+    return l;
+  };
+  auto play = [&](std::vector<std::size_t>* painted) {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 16; ++k) {
+      shots.push_back(paint(frame(k)));
+      if (painted) painted->push_back(sdl_->commands_painted());
+    }
+    return shots;
+  };
+  std::vector<std::size_t> painted;
+  const std::vector<eng::Image> kept = play(&painted);
+  if (GetParam() == Driver::Software) {
+    for (std::size_t k = kOpens + 1; k < painted.size(); ++k)
+      EXPECT_LT(painted[k] - painted[k - 1], 6u) << "frame " << k << " painted the room again";
+    EXPECT_EQ(sdl_->cut_builds(), 1u);
+    EXPECT_EQ(sdl_->cut_taken(), 1u);
+  }
+  sdl_->set_fill_saving(false);
+  const std::vector<eng::Image> whole = play(nullptr);
+  expect_same_frames(kept, whole);
+  // Once open, the room is shaded, the help box and the two buttons show over the shade.
+  EXPECT_COLOR(kept[15], 30, 150, (Rgb{20, 13, 6}));
+  EXPECT_COLOR(kept[15], 320, 450, (Rgb{0, 0, 255}));
+  EXPECT_COLOR(kept[15], 590, 1090, (Rgb{255, 255, 0}));
+}
+
 // Without a graphics card OpenGL is drawn on the processor, slower than SDL's software renderer:
 // a window then takes the software one, unless a driver was asked for by name.
 TEST(RendererChoice, SoftwareReplacesOpenGlOnlyWhenItRunsOnTheProcessorAndNoDriverWasNamed) {

@@ -567,6 +567,8 @@ std::size_t SdlBackend::ahead_restarts() const { return impl_->painter->layer_st
 std::size_t SdlBackend::ahead_taken() const { return impl_->painter->layer_stats().ahead_taken; }
 std::size_t SdlBackend::cut_builds() const { return impl_->painter->layer_stats().cut_builds; }
 std::size_t SdlBackend::cut_uses() const { return impl_->painter->layer_stats().cut_uses; }
+std::size_t SdlBackend::commands_painted() const { return impl_->painter->layer_stats().painted; }
+std::size_t SdlBackend::cut_taken() const { return impl_->painter->layer_stats().cut_taken; }
 double SdlBackend::copied_pixels() const { return impl_->painter->layer_stats().copied_pixels; }
 std::size_t SdlBackend::shown_copies() const { return impl_->painter->layer_stats().shown_copies; }
 double SdlBackend::patched_pixels() const { return impl_->painter->layer_stats().patched_pixels; }

@@ -120,6 +120,10 @@ class SdlBackend : public Backend {
   // colour (a popup's shade) it copied only where they show.
   double copied_pixels() const;
   std::size_t shown_copies() const;
+  // Commands painted for the frames (into the screen or a kept layer, not painted ahead), and kept
+  // layers made from the layer with a hole.
+  std::size_t commands_painted() const;
+  std::size_t cut_taken() const;
   double patched_pixels() const;
   // Slices of a coming scene painted ahead, times it was painted again from the start (it
   // changed), and times it became the kept layer on the frame that first showed it.

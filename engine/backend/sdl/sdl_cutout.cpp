@@ -25,6 +25,9 @@ namespace {
 // each frame).
 constexpr double kWorthScreens = 1.5;
 constexpr double kCutGain = 0.1;
+// What lies above the highest unit that changed is loose from the start when it costs at most
+// this many screens.
+constexpr double kLooseTop = 0.1;
 
 bool overlap(const SDL_Rect& a, const SDL_Rect& b) { return intersect(a, b).w > 0; }
 
@@ -69,6 +72,7 @@ bool Painter::same_unit(const DrawList& a, const std::vector<CmdKey>& ka, const 
 bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                         std::size_t from, int out_w, int out_h) {
   const std::size_t n = list.cmds.size();
+  cut_fits = false;
   // A fade darkens everything: the kept layer does that better (and it changes the whole frame).
   if (std::any_of(list.cmds.begin(), list.cmds.end(), [](const DrawCmd& c) { return c.veil; })) {
     cut_ok = false;
@@ -136,6 +140,7 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
   double loose_area = 0.0;
   if (cut_ok) {
     if (fits(loose_area)) {
+      cut_fits = true;
       cut_short = false;
       if (loose_area >= layered) return false;
       paint_loose();
@@ -174,6 +179,15 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
     }
   }
   if (std::none_of(loose.begin(), loose.end(), [](char c) { return c != 0; })) return false;
+  // A popup opening grows from nothing over everything but the few buttons drawn above it; the
+  // first frame it reached one of them in the texture would end it. So when what lies above the
+  // highest unit that changed is cheap, all of it is loose from the start.
+  std::size_t top = units.size();
+  while (top > 0 && !loose[top - 1]) --top;
+  double above = 0.0;
+  for (std::size_t i = top; i < units.size(); ++i) above += units[i].area;
+  if (above <= kLooseTop * screen)
+    std::fill(loose.begin() + static_cast<std::ptrdiff_t>(top), loose.end(), 1);
   // Everything above a loose unit that overlaps it is loose too.
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (!loose[i]) continue;
@@ -209,9 +223,37 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
   cut_xf = xf;
   cut_clip = base_clip;
   cut_ok = true;
+  cut_fits = true;
   ++stats.cut_builds;
   cut_short = true;
   paint_loose();
+  return true;
+}
+
+// When the texture holds this frame (a popup stands open, its shade and box loose over the room
+// in the texture), the kept layer the frame settles into is the texture with the loose units on
+// top: the same pixels as painting them all, as the frames on the texture show.
+bool Painter::layer_from_cut(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip,
+                             std::size_t end) {
+  if (!cut_fits || !cut || !layer) return false;
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (!loose[i] && units[i].end > end) return false;
+  SDL_SetRenderTarget(renderer, layer.get());
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetTextureBlendMode(cut.get(), SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, cut.get(), nullptr, nullptr);
+  for (std::size_t i = 0; i < units.size() && units[i].begin < end;) {
+    if (!loose[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t e = i;
+    while (e < units.size() && loose[e] && units[e].end <= end) ++e;
+    if (e == i) break;
+    paint_cmds(list, xf, layer.get(), base_clip, units[i].begin, units[e - 1].end);
+    i = e;
+  }
+  ++stats.cut_taken;
   return true;
 }
 

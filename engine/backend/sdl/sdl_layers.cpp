@@ -366,6 +366,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   // A frame that paints a kept layer (made or grown) or a layer with a hole has done its dear
   // work already: it paints no base ahead (a coming scene's slices cannot wait).
   const std::size_t builds_before = stats.builds + stats.cut_builds;
+  cut_fits = false;
   int out_w = 0, out_h = 0;
   if (into) {
     SDL_QueryTexture(into, nullptr, nullptr, &out_w, &out_h);
@@ -482,8 +483,10 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
         if (layer) clear_target(layer.get());
       }
       if (layer) {
-        // The layer grows by the commands that joined it; what it holds already stays.
-        paint_cmds(list, xf, layer.get(), base_clip, from + kept, from + common);
+        // The layer grows by the commands that joined it; what it holds already stays. A new
+        // one comes from the layer with a hole when that holds the frame.
+        if (kept > 0 || !layer_from_cut(list, xf, base_clip, from + common))
+          paint_cmds(list, xf, layer.get(), base_clip, from + kept, from + common);
         layer_list = list;
         layer_keys = keys;
         layer_from = from;

@@ -604,6 +604,7 @@ void Painter::paint_cmds(const DrawList& list, const Xform& xf, SDL_Texture* int
   batch_texture = nullptr;
   set_target(into);
   to = std::min(to, list.cmds.size());
+  if (to > from && (!into || into != ahead.get())) stats.painted += to - from;
   for (std::size_t at = from; at < to; ++at) {
     const DrawCmd& cmd = list.cmds[at];
     if (at == veil_at) continue;

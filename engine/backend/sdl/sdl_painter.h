@@ -69,6 +69,11 @@ class Painter {
     std::size_t ahead_slices = 0, ahead_restarts = 0, ahead_taken = 0;
     // Software renderer: the layer with a hole (see sdl_cutout.cpp) made, and frames painted on it.
     std::size_t cut_builds = 0, cut_uses = 0;
+    // Kept layers made from the layer with a hole (see layer_from_cut).
+    std::size_t cut_taken = 0;
+    // Commands painted for the frames: into the screen, a kept layer or the layer with a hole
+    // (not those painted ahead).
+    std::size_t painted = 0;
     // Software renderer: the pixels its copies of pictures fill or scale (a copy reaching past
     // the target scales all of its box), and the pictures of one colour copied only where they
     // show (see copy_quad).
@@ -227,6 +232,10 @@ class Painter {
   // frame is better painted on the kept layer (nothing painted then).
   bool paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                  std::size_t from, int out_w, int out_h);
+  // A new kept layer holding commands [from, end) of this frame's list, made from the layer with
+  // a hole when that holds this frame and nothing above `end`: a copy of it, and the loose units
+  // below `end` painted on top. False (nothing painted) when it cannot be.
+  bool layer_from_cut(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t end);
   std::vector<Unit> units, prev_units, cut_units;
   std::vector<char> loose, cut_in;  // per unit: painted each frame / held by the texture
   TexturePtr cut;
@@ -241,6 +250,7 @@ class Painter {
   static constexpr int kCutWait = 30;
   int cut_wait = 0;
   bool cut_short = false;  // made and not used yet
+  bool cut_fits = false;   // it holds this frame's list (units and loose as worked out for it)
 
   // ---- the kept frame (sdl_layers.cpp) ----
   // The rectangles (at most kPatches) holding every pixel that differs between the frame before
