@@ -299,6 +299,13 @@ TEST(PicturesStoredAsTheirPart, ReadAsTheWholePictureAndAChunkThatDoesNotFitIsSa
     EXPECT_TRUE(SDL_RectEquals(&g.held, &want));
     EXPECT_TRUE(SDL_RectEquals(&h.held, &want));
     EXPECT_EQ(rgba(g.surface.get()), rgba(h.surface.get()));
+    // For a texture in the software renderer: the part alone, to be put in its place there.
+    const eng::sdl::DecodedPicture t = eng::sdl::decode_picture(stored, 0, 0, false, true);
+    ASSERT_TRUE(t.surface);
+    EXPECT_EQ(std::make_pair(t.surface->w, t.surface->h), std::make_pair(102, 62));
+    EXPECT_TRUE(SDL_RectEquals(&t.part, &want));
+    const SDL_Rect all{0, 0, 300, 200};
+    EXPECT_TRUE(SDL_RectEquals(&t.held, &all));
     // Shrunk for a small screen: the whole picture, made smaller.
     const eng::sdl::DecodedPicture k = eng::sdl::decode_picture(stored, 150, 100, true);
     ASSERT_TRUE(k.surface);

@@ -427,8 +427,14 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   }
   const std::size_t end = coming ? kNoStop : layer_base(list, xf, base_clip, from, out_w, out_h);
   // Not while pictures are still being read or uploaded: they come first (on a machine with few
-  // cores painting ahead would take the readers' time, and the scene would wait for them).
-  if ((coming || (end > 0 && stats.builds + stats.cut_builds == builds_before)) && !pictures.pending()) {
+  // cores painting ahead would take the readers' time, and the scene would wait for them). But the
+  // software renderer paints a coming scene ahead meanwhile in smaller slices, as far as the
+  // pictures held go: it paints on this thread alone, its uploads fill what a frame leaves anyway,
+  // and in a scene of many big pictures the last ones are ready only a few frames before the
+  // midpoint. (Through OpenGL on the processor the painting takes the readers' cores.)
+  const bool reading = pictures.pending();
+  if ((coming && (!reading || software)) ||
+      (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
     paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end);
     SDL_SetRenderTarget(renderer, into);
   }
@@ -550,8 +556,10 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   if (held == 0) ahead_count = 0;
   const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end});
   // Up to the first point past the budget where no clip or mask is open.
-  const double budget =
-      (ahead_is_base ? kBaseSliceScreens : kAheadScreens) * static_cast<double>(base_clip.w) * base_clip.h;
+  const double budget = (ahead_is_base        ? kBaseSliceScreens
+                         : pictures.pending() ? kAheadReadingScreens
+                                              : kAheadScreens) *
+                        static_cast<double>(base_clip.w) * base_clip.h;
   std::size_t to = start;
   double spent = 0.0;
   for (std::size_t i = start; i < limit; ++i) {

@@ -194,8 +194,10 @@ class Painter {
     ahead_restarts = 0;
     ahead_stop = kNoStop;
   }
-  // Each frame paints ahead about this many screens of the coming scene's pixels.
+  // Each frame paints ahead about this many screens of the coming scene's pixels; while some of
+  // its pictures are still being read or uploaded (software renderer), only a third of it.
   static constexpr double kAheadScreens = 1.5;
+  static constexpr double kAheadReadingScreens = 0.5;
   // The top of a kept layer that its base leaves out, in screens of pixels, and how much of the
   // base is painted a frame (it is not needed by a given frame, as a coming scene is).
   static constexpr double kBaseScreens = 0.5;

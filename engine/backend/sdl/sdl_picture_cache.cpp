@@ -84,7 +84,7 @@ SDL_Texture* Pictures::texture(const std::string& name) {
     } else if (bytes) {
       TallyTimer timer(tally.decoded_ms, &name);
       ++tally.decoded;
-      it = add_picture(name, decode_picture(*bytes, 0, 0, crop), frame);
+      it = add_picture(name, decode_picture(*bytes, 0, 0, crop, true), frame);
     } else {
       log_once("sdl", "picture \"" + name + "\" not found");
       ++missing;
@@ -108,7 +108,16 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     p.w = d.w;
     p.h = d.h;
     p.held = d.held;
-    p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
+    if (d.part.w > 0 && d.part.h > 0) {
+      // Only the part that shows is copied: the rest of a new texture in the software renderer
+      // is clear already (the only renderer that holds such a picture whole).
+      p.texture.reset(SDL_CreateTexture(renderer, d.surface->format->format, SDL_TEXTUREACCESS_STATIC,
+                                        d.held.w, d.held.h));
+      if (p.texture && SDL_UpdateTexture(p.texture.get(), &d.part, d.surface->pixels, d.surface->pitch) != 0)
+        p.texture.reset();
+    } else {
+      p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
+    }
     p.bytes = static_cast<std::size_t>(p.held.w) * p.held.h * 4;
   }
   if (p.texture) {

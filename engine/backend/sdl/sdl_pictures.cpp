@@ -66,7 +66,7 @@ SurfacePtr stretch(SDL_Surface* from, int w, int h) {
 
 }  // namespace
 
-DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop) {
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop, bool for_texture) {
   DecodedPicture d;
   SurfacePtr loaded(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1));
   if (!loaded) {
@@ -97,6 +97,13 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bo
     if (crop && !shrink) {
       // Held as it is stored, where it lies in the whole.
       d.held = {part->x, part->y, part->w, part->h};
+      d.surface = std::move(p);
+      return d;
+    }
+    if (for_texture && !shrink) {
+      // Held whole, put in its place when the texture is made: no clear margins copied twice.
+      d.held = {0, 0, d.w, d.h};
+      d.part = {part->x, part->y, part->w, part->h};
       d.surface = std::move(p);
       return d;
     }
@@ -243,7 +250,7 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     jobs_.erase(queued);
     busy_.erase(name);
     lock.unlock();
-    return decode_picture(job.bytes, job.max_w, job.max_h, crop_);
+    return decode_picture(job.bytes, job.max_w, job.max_h, crop_, true);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
   DecodedPicture d = std::move(ready_[name]);
@@ -285,7 +292,7 @@ void PictureReader::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h, crop_);
+    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h, crop_, true);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);

@@ -28,13 +28,19 @@ struct DecodedPicture {
   // The part of it the surface holds: all of it, or (when asked to crop) only what shows of a
   // picture with wide see-through margins.
   SDL_Rect held{0, 0, 0, 0};
+  // When not empty, the surface holds only this part of `held` and all the rest is clear (a file
+  // that stores only the part that shows, read for a texture that is made clear and whole).
+  SDL_Rect part{0, 0, 0, 0};
   std::string error;
 };
 
 // Decodes a picture file's `bytes`; when `max_w` and `max_h` are positive and the picture is more
 // than that, it is scaled down (smoothly) to fit within them, keeping its shape. With `crop`, a
 // picture whose see-through margins are wide keeps only the part that shows.
-DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop = false);
+// With `for_texture`, a file holding only the part of a picture that shows may come back as just
+// that part (see `part`), for the caller to put in a whole, clear texture.
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop = false,
+                              bool for_texture = false);
 
 class PictureReader {
  public:
