@@ -7,7 +7,7 @@
 // colouring page, and a table of the figures beside their goals. Reports; asserts nothing.
 //
 //   frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] [--paint-minutes M] [--timeline]
-//               [--pace-seconds S] [--mappings] [--check-fill]
+//               [--pace-seconds S] [--mappings] [--check-fill] [--tap STEP X Y]...
 //
 // The first second of each scene (its transition and the frames after) is paced at 60 frames a
 // second, as a display would pace it: each frame is timed alone and then the rest of its 1/60 s
@@ -18,6 +18,9 @@
 // median or over 16.7 ms, split into building the scene, the step, the draw list, painting and
 // waiting for the renderer to finish, with what the backend did on the main thread in that frame
 // (pictures decoded, waited for or uploaded, labels rendered).
+//
+// --tap STEP X Y: at step STEP of every scene a finger goes down at design point (X, Y) and
+// lifts the step after (a HUD button opening its popup, say), so that what follows is timed too.
 //
 // --mappings prints, after start-up and after each scene, where the resident memory is (by
 // library, heap and anonymous mappings).
@@ -286,6 +289,11 @@ int main(int argc, char** argv) {
   bool timeline = false;
   double pace_seconds = 1.0;
   bool smaps = false;
+  struct Tap {
+    int step;
+    float x, y;
+  };
+  std::vector<Tap> taps;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
@@ -302,6 +310,10 @@ int main(int argc, char** argv) {
       timeline = true;
     } else if (a == "--pace-seconds" && i + 1 < argc) {
       pace_seconds = std::max(0.0, std::atof(argv[++i]));
+    } else if (a == "--tap" && i + 3 < argc) {
+      taps.push_back({std::atoi(argv[i + 1]), static_cast<float>(std::atof(argv[i + 2])),
+                      static_cast<float>(std::atof(argv[i + 3]))});
+      i += 3;
     } else if (a == "--mappings") {
       smaps = true;
     } else if (a == "--paint-minutes" && i + 1 < argc) {
@@ -313,7 +325,8 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: frame_bench [--steps N] [--scene NAME]... [--device WxH] [--gl] "
-          "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings] [--check-fill] [--no-hold]\n");
+          "[--paint-minutes M] [--timeline] [--pace-seconds S] [--mappings] [--check-fill] [--no-hold] "
+          "[--tap STEP X Y]...\n");
       return 2;
     }
   }
@@ -402,6 +415,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<eng::Scene> scene = Make_Scene(name);
         line.build = ms_since(t0);
         engine->stage().replace(std::move(scene), eng::Transition::Fade, 0.5f);
+      }
+      for (const Tap& tap : taps) {
+        if (s == tap.step) engine->input().touch_down(0, {tap.x, tap.y});
+        if (s == tap.step + 1) engine->input().touch_up(0, {tap.x, tap.y});
       }
       auto t = Clock::now();
       engine->frame(eng::kStepSeconds);
