@@ -993,7 +993,7 @@ TEST_P(Renderer, AVeilDarkensTheSceneAsABlendedBlackQuadWould) {
 // (SDL scales all of a copy that reaches past the screen, 3.6 screens of it at the end). Frame by
 // frame the pictures are those of painting everything, which leaves the copy to SDL.
 TEST_P(Renderer, AShadeGrowingPastTheScreenIsCopiedOnlyWhereItShows) {
-  eng::Image black{320, 568, std::vector<std::uint8_t>(320 * 568 * 4, 0)};
+  eng::Image black{64, 112, std::vector<std::uint8_t>(64 * 112 * 4, 0)};
   for (std::size_t i = 3; i < black.rgba.size(); i += 4) black.rgba[i] = 255;
   ASSERT_TRUE(eng::save_png(black, (dir_ / "shade.png").string()));
   auto frame = [](int k) {
@@ -1051,7 +1051,7 @@ TEST_P(Renderer, AShadeGrowingPastTheScreenIsCopiedOnlyWhereItShows) {
 // over the two buttons nor when it stands and the frame settles into a kept layer. Frame by frame the
 // pictures are those of painting everything.
 TEST_P(Renderer, AHelpPopupOpeningOverARoomPaintsTheRoomOnlyOnce) {
-  eng::Image black{320, 568, std::vector<std::uint8_t>(320 * 568 * 4, 0)};
+  eng::Image black{64, 112, std::vector<std::uint8_t>(64 * 112 * 4, 0)};
   for (std::size_t i = 3; i < black.rgba.size(); i += 4) black.rgba[i] = 255;
   ASSERT_TRUE(eng::save_png(black, (dir_ / "shade.png").string()));
   constexpr int kOpens = 5;

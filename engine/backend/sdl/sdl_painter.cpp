@@ -270,24 +270,35 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
   SDL_SetTextureBlendMode(t, blend);
   SDL_SetTextureColorMod(t, bl.color.r, bl.color.g, bl.color.b);
   SDL_SetTextureAlphaMod(t, bl.color.a);
-  if (turns == 0 && flip == SDL_FLIP_NONE && one_colour && saving &&
+  if (turns == 0 && flip == SDL_FLIP_NONE && one_colour && saving && tw > 0 && th > 0 &&
       (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND)) {
     // SDL copies a scaled picture that reaches past the target's edge by scaling all of it into
     // a picture the size of the box first, then copying what shows of that: a popup's shade
     // grown past the screen's edges made four screens of pixels a frame. A picture of
     // one colour shows the same from any of its pixels, so it is copied only where SDL's copy
-    // lands (the box's corner and size cut to whole pixels, within the target and the clip),
-    // from a part of it as big as that when it has one (a copy that is not scaled at all).
+    // lands (the box's corner and size cut to whole pixels, within the target and the clip).
     SDL_Rect shown{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.w),
                    static_cast<int>(box.h)};
     shown = intersect(shown, SDL_Rect{0, 0, target_w, target_h});
     if (!clips.empty()) shown = intersect(shown, clips.back());
-    if (shown.w > 0 && shown.h > 0) {
-      const SDL_Rect part =
-          shown.w <= tw && shown.h <= th ? SDL_Rect{0, 0, shown.w, shown.h} : SDL_Rect{0, 0, tw, th};
-      SDL_RenderCopy(renderer, t, &part, &shown);
-      stats.copied_pixels += static_cast<double>(shown.w) * shown.h;
+    // Laid in unscaled tiles of the picture (a shade is stored at a few pixels), which SDL copies
+    // several times faster than it scales; a picture of very few pixels is scaled (within the
+    // target, in one copy).
+    const long tiles =
+        (static_cast<long>(shown.w) + tw - 1) / tw * ((static_cast<long>(shown.h) + th - 1) / th);
+    if (tiles > kCopyTiles) {
+      const SDL_Rect all{0, 0, tw, th};
+      if (shown.w > 0 && shown.h > 0) SDL_RenderCopy(renderer, t, &all, &shown);
+    } else {
+      for (int y = shown.y; y < shown.y + shown.h; y += th) {
+        for (int x = shown.x; x < shown.x + shown.w; x += tw) {
+          const SDL_Rect to{x, y, std::min(tw, shown.x + shown.w - x), std::min(th, shown.y + shown.h - y)};
+          const SDL_Rect part{0, 0, to.w, to.h};
+          SDL_RenderCopy(renderer, t, &part, &to);
+        }
+      }
     }
+    if (shown.w > 0 && shown.h > 0) stats.copied_pixels += static_cast<double>(shown.w) * shown.h;
     ++stats.shown_copies;
   } else if (turns == 0 && flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(renderer, t, &src, &box);

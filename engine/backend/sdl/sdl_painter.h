@@ -119,7 +119,9 @@ class Painter {
   void emit_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
   static bool same_vertex(const SDL_Vertex& a, const SDL_Vertex& b);
   static bool magnified(const SDL_Vertex* v, int tw, int th);
-  // `one_colour`: the picture is opaque and all of one colour (see Pictures::Picture).
+  // `one_colour`: the picture is opaque and all of one colour (see Pictures::Picture). Such a
+  // picture is copied in at most this many unscaled tiles.
+  static constexpr long kCopyTiles = 256;
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend, bool one_colour = false);
   // (a picture, by its size as kept and the part that shows)
   static void trim_quad(SDL_Vertex* v, int tw, int th, const SDL_Rect& visible);

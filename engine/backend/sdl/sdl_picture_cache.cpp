@@ -103,7 +103,7 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
   if (d.surface) {
     p.shrunk = d.shrunk;
     p.opaque = d.opaque;
-    p.one_colour = d.opaque && every_pixel_alike(d.surface.get());
+    p.one_colour = d.opaque && d.part.w <= 0 && every_pixel_alike(d.surface.get());
     p.visible = d.visible;
     p.w = d.w;
     p.h = d.h;
