@@ -126,18 +126,22 @@ Program link(const char* fragment) {
   return p;
 }
 
-// A PNG file's pixels as RGBA; a file holding only the part that shows gives the whole picture.
-std::optional<Pixels> decode_rgba(const std::string& bytes) {
+// A PNG file's pixels as RGBA; a file holding only the part that shows gives the whole picture,
+// unless `part` is given: then it gives the part as stored and says there where it lies.
+std::optional<Pixels> decode_rgba(const std::string& bytes, std::optional<PngPart>* part = nullptr) {
   int w = 0, h = 0, n = 0;
   stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                       static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!px) return std::nullopt;
   Pixels out;
-  if (const auto part = png_part(bytes); part && part->w == w && part->h == h) {
-    out = {part->whole_w, part->whole_h, place_part(px, *part)};
+  auto stored = png_part(bytes);
+  if (stored && (stored->w != w || stored->h != h)) stored.reset();
+  if (stored && !part) {
+    out = {stored->whole_w, stored->whole_h, place_part(px, *stored)};
   } else {
     out = {w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
   }
+  if (part) *part = stored;
   stbi_image_free(px);
   return out;
 }
@@ -213,6 +217,10 @@ struct WebBackend::Impl {
     Texture tex;  // id 0 = missing or unreadable
     std::size_t bytes = 0;
     std::uint64_t last_used = 0;
+    // A file holding only the part that shows is held as that part: texture coordinates of the
+    // whole picture become the part's as u * su + ou, v * sv + ov. Past the part they clamp to its
+    // clear rim, which is what the whole picture's margins held.
+    float su = 1.0f, sv = 1.0f, ou = 0.0f, ov = 0.0f;
   };
   std::unordered_map<std::string, Picture> pictures;
   std::size_t picture_bytes = 0;
@@ -396,10 +404,17 @@ struct WebBackend::Impl {
       if (too_big) {
         // the placeholder
       } else if (bytes) {
-        const auto px = decode_rgba(*bytes);
+        std::optional<PngPart> part;
+        const auto px = decode_rgba(*bytes, &part);
         if (px && px->w <= max_texture && px->h <= max_texture && within_picture_budget(px->w, px->h)) {
           p.tex = make_texture(px->w, px->h, px->rgba.data());
           p.bytes = static_cast<std::size_t>(px->w) * px->h * 4;
+          if (part) {
+            p.su = static_cast<float>(part->whole_w) / static_cast<float>(part->w);
+            p.sv = static_cast<float>(part->whole_h) / static_cast<float>(part->h);
+            p.ou = -static_cast<float>(part->x) / static_cast<float>(part->w);
+            p.ov = -static_cast<float>(part->y) / static_cast<float>(part->h);
+          }
         }
         if (!p.tex.id) log_once("web", "picture \"" + name + "\" cannot be read");
       } else if (files_pending) {
@@ -415,8 +430,11 @@ struct WebBackend::Impl {
       it = pictures.emplace(name, std::move(p)).first;
     }
     it->second.last_used = frame;
+    if (it->second.tex.id) last_picture = &it->second;
     return it->second.tex.id ? it->second.tex.id : placeholder_texture();
   }
+  // The picture the last call to picture() gave, if it was one that was read.
+  const Picture* last_picture = nullptr;
 
   // Pictures of scenes long gone are let go once they take much memory; they load again if needed.
   void forget_old_pictures() {
@@ -618,9 +636,17 @@ struct WebBackend::Impl {
     std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first);
     count -= count % 3;
     if (count == 0) return;
+    last_picture = nullptr;
     const GLuint t = picture(cmd.texture);
     scratch.clear();
     for (std::size_t i = 0; i < count; ++i) scratch.push_back(convert(xf, list.vertices[cmd.first + i]));
+    if (const Picture* p = last_picture;
+        p && (p->su != 1.0f || p->sv != 1.0f || p->ou != 0.0f || p->ov != 0.0f)) {
+      for (GlVertex& g : scratch) {
+        g.u = g.u * p->su + p->ou;
+        g.v = g.v * p->sv + p->ov;
+      }
+    }
     emit(scratch.data(), scratch.size(), t, cmd.additive ? Blend::Add : Blend::Blend);
   }
 
