@@ -106,6 +106,11 @@ std::string png_part_chunk(const PngPart& part);
 // The whole picture's pixels (RGBA, whole_w x whole_h, clear round the part) from the part's
 // tightly packed RGBA pixels.
 std::vector<std::uint8_t> place_part(const std::uint8_t* pixels, const PngPart& part);
+// Whether keeping only a part of `shows` of a picture's `all` pixels saves a good deal: a tenth of
+// it and 128 x 128 pixels (what the generator stores as a part, what a GPU holds of a picture).
+inline bool part_worth_keeping(std::int64_t all, std::int64_t shows) {
+  return all - shows >= 128 * 128 && shows * 10 <= all * 9;
+}
 // The whole picture's size in pixels: the part's whole size, else the file's.
 std::optional<std::pair<int, int>> png_pixels(std::string_view head);
 

@@ -141,17 +141,22 @@ TEST_F(PictureCache, BigPicturesDrawnMuchSmallerAreKeptAtTheSizeTheyAreDrawnAndA
 
 namespace fs = std::filesystem;
 
-// A green PNG of w x h pixels; with `chunk` put right after its header.
-void write_green(const std::string& path, int w, int h, const std::string& chunk = "") {
-  eng::Image img{w, h, {}};
-  for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {0, 200, 0, 255});
-  ASSERT_TRUE(eng::save_png(img, path));
-  if (chunk.empty()) return;
+// The PNG file at `path` with `chunk` put right after its header; its bytes.
+std::string put_after_header(const std::string& path, const std::string& chunk) {
   std::ifstream in(path, std::ios::binary);
   std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   png.insert(33, chunk);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << png;
+  return png;
+}
+
+// A green PNG of w x h pixels; with `chunk` put right after its header.
+void write_green(const std::string& path, int w, int h, const std::string& chunk = "") {
+  eng::Image img{w, h, {}};
+  for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {0, 200, 0, 255});
+  ASSERT_TRUE(eng::save_png(img, path));
+  if (!chunk.empty()) put_after_header(path, chunk);
 }
 
 // The box of the green pixels of a screenshot: x0, y0 (top row), x1, y1 (last, inclusive).
@@ -259,12 +264,7 @@ TEST(PicturesStoredAsTheirPart, ReadAsTheWholePictureAndAChunkThatDoesNotFitIsSa
   auto with_chunk = [&](const std::string& name, const std::string& chunk) {
     const std::string path = (dir / name).string();
     EXPECT_TRUE(eng::save_png(part, path));
-    std::ifstream in(path, std::ios::binary);
-    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    png.insert(33, chunk);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << png;
-    return png;
+    return put_after_header(path, chunk);
   };
   ASSERT_TRUE(eng::save_png(whole, (dir / "whole.png").string()));
   const std::string stored = with_chunk("part.png", eng::png_part_chunk({300, 200, 119, 39, 0, 0}));

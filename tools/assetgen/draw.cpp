@@ -1968,7 +1968,7 @@ std::optional<eng::PngPart> part_worth_storing(cairo_surface_t* surface) {
   part.h = std::min(h - 1, y1 + 1) - part.y + 1;
   const std::int64_t all = static_cast<std::int64_t>(w) * h,
                      shows = static_cast<std::int64_t>(part.w) * part.h;
-  if (all - shows < 128 * 128 || shows * 10 > all * 9) return std::nullopt;
+  if (!eng::part_worth_keeping(all, shows)) return std::nullopt;
   return part;
 }
 

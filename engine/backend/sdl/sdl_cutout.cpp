@@ -72,7 +72,6 @@ bool Painter::same_unit(const DrawList& a, const std::vector<CmdKey>& ka, const 
 bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                         std::size_t from, int out_w, int out_h) {
   const std::size_t n = list.cmds.size();
-  cut_fits = false;
   // A fade darkens everything: the kept layer does that better (and it changes the whole frame).
   if (std::any_of(list.cmds.begin(), list.cmds.end(), [](const DrawCmd& c) { return c.veil; })) {
     cut_ok = false;
@@ -120,20 +119,7 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
     return true;
   };
   auto paint_loose = [&] {
-    SDL_SetRenderTarget(renderer, into);
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetTextureBlendMode(cut.get(), SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer, cut.get(), &base_clip, &base_clip);
-    for (std::size_t i = 0; i < units.size();) {
-      if (!loose[i]) {
-        ++i;
-        continue;
-      }
-      std::size_t e = i;
-      while (e < units.size() && loose[e]) ++e;
-      paint_cmds(list, xf, into, base_clip, units[i].begin, units[e - 1].end);
-      i = e;
-    }
+    paint_on_cut(list, xf, into, base_clip, &base_clip, n);
     ++stats.cut_uses;
   };
 
@@ -238,10 +224,19 @@ bool Painter::layer_from_cut(const DrawList& list, const Xform& xf, const SDL_Re
   if (!cut_fits || !cut || !layer) return false;
   for (std::size_t i = 0; i < units.size(); ++i)
     if (!loose[i] && units[i].end > end) return false;
-  SDL_SetRenderTarget(renderer, layer.get());
+  paint_on_cut(list, xf, layer.get(), base_clip, nullptr, end);
+  ++stats.cut_taken;
+  return true;
+}
+
+// The texture copied into `into` (`copy` of it, null for all), and the runs of loose units that
+// end by command `end` painted over it.
+void Painter::paint_on_cut(const DrawList& list, const Xform& xf, SDL_Texture* into,
+                           const SDL_Rect& base_clip, const SDL_Rect* copy, std::size_t end) {
+  SDL_SetRenderTarget(renderer, into);
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetTextureBlendMode(cut.get(), SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer, cut.get(), nullptr, nullptr);
+  SDL_RenderCopy(renderer, cut.get(), copy, copy);
   for (std::size_t i = 0; i < units.size() && units[i].begin < end;) {
     if (!loose[i]) {
       ++i;
@@ -250,11 +245,9 @@ bool Painter::layer_from_cut(const DrawList& list, const Xform& xf, const SDL_Re
     std::size_t e = i;
     while (e < units.size() && loose[e] && units[e].end <= end) ++e;
     if (e == i) break;
-    paint_cmds(list, xf, layer.get(), base_clip, units[i].begin, units[e - 1].end);
+    paint_cmds(list, xf, into, base_clip, units[i].begin, units[e - 1].end);
     i = e;
   }
-  ++stats.cut_taken;
-  return true;
 }
 
 }  // namespace eng::sdl

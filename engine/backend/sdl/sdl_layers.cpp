@@ -435,7 +435,10 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   const bool reading = pictures.pending();
   if ((coming && (!reading || software)) ||
       (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
-    paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end);
+    paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end,
+                !coming   ? kBaseSliceScreens
+                : reading ? kAheadReadingScreens
+                          : kAheadScreens);
     SDL_SetRenderTarget(renderer, into);
   }
   prev_list = list;
@@ -527,7 +530,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
 // scene lives meanwhile (a sprite may move in its bottom layers): each frame what was painted
 // is checked against the scene as it is now, and painted again from the start if it changed.
 void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w,
-                          int out_h, std::size_t end) {
+                          int out_h, std::size_t end, double screens) {
   // Only pictures already held are painted ahead: one still being read would be waited for here.
   // The last command is left for the frame that shows the scene: what is drawn over the scene
   // then (a fade's tiles) may join it.
@@ -556,10 +559,7 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   if (held == 0) ahead_count = 0;
   const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end});
   // Up to the first point past the budget where no clip or mask is open.
-  const double budget = (ahead_is_base        ? kBaseSliceScreens
-                         : pictures.pending() ? kAheadReadingScreens
-                                              : kAheadScreens) *
-                        static_cast<double>(base_clip.w) * base_clip.h;
+  const double budget = screens * static_cast<double>(base_clip.w) * base_clip.h;
   std::size_t to = start;
   double spent = 0.0;
   for (std::size_t i = start; i < limit; ++i) {

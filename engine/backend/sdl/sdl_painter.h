@@ -176,10 +176,10 @@ class Painter {
                      std::size_t from, int out_w, int out_h);
 
   // ---- the coming scene, painted ahead (sdl_layers.cpp) ----
-  // One more slice of `coming` into `ahead`, from where what was painted before still holds, up
-  // to command `end` at most.
+  // One more slice of `coming` into `ahead`, about `screens` screens of pixels, from where what
+  // was painted before still holds, up to command `end` at most.
   void paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h,
-                   std::size_t end);
+                   std::size_t end, double screens);
   // Where the kept layer of this frame's `list` would be cut back to when its top changes: the
   // lowest point with at most kBaseScreens of its pixels above, if that leaves enough beneath
   // and not the whole layer; 0 if none.
@@ -240,6 +240,8 @@ class Painter {
   // a hole when that holds this frame and nothing above `end`: a copy of it, and the loose units
   // below `end` painted on top. False (nothing painted) when it cannot be.
   bool layer_from_cut(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t end);
+  void paint_on_cut(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
+                    const SDL_Rect* copy, std::size_t end);
   std::vector<Unit> units, prev_units, cut_units;
   std::vector<char> loose, cut_in;  // per unit: painted each frame / held by the texture
   TexturePtr cut;

@@ -94,16 +94,12 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bo
     d.visible = visible;
     d.w = part->whole_w;
     d.h = part->whole_h;
-    if (crop && !shrink) {
-      // Held as it is stored, where it lies in the whole.
-      d.held = {part->x, part->y, part->w, part->h};
-      d.surface = std::move(p);
-      return d;
-    }
-    if (for_texture && !shrink) {
-      // Held whole, put in its place when the texture is made: no clear margins copied twice.
-      d.held = {0, 0, d.w, d.h};
-      d.part = {part->x, part->y, part->w, part->h};
+    if ((crop || for_texture) && !shrink) {
+      // Through a GPU held as it is stored, where it lies in the whole; else held whole and put in
+      // its place when the texture is made (no clear margins copied twice).
+      const SDL_Rect stored{part->x, part->y, part->w, part->h};
+      d.held = crop ? stored : SDL_Rect{0, 0, d.w, d.h};
+      if (!crop) d.part = stored;
       d.surface = std::move(p);
       return d;
     }
@@ -184,8 +180,8 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bo
   // a tenth of the picture.
   const std::int64_t all = static_cast<std::int64_t>(s->w) * s->h;
   const std::int64_t shows = static_cast<std::int64_t>(d.visible.w) * d.visible.h;
-  if (crop && !d.opaque && shows > 0 && all - shows >= 128 * 128 && shows * 10 <= all * 9 &&
-      s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s.get())) {
+  if (crop && !d.opaque && shows > 0 && part_worth_keeping(all, shows) && s->format->BytesPerPixel == 4 &&
+      !SDL_MUSTLOCK(s.get())) {
     if (SurfacePtr part{SDL_CreateRGBSurfaceWithFormat(0, d.visible.w, d.visible.h, 32, s->format->format)}) {
       const auto* from = static_cast<const Uint8*>(s->pixels);
       auto* to = static_cast<Uint8*>(part->pixels);
