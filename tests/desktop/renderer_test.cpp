@@ -72,9 +72,6 @@ class Renderer : public ::testing::TestWithParam<Driver> {
     if (GetParam() == Driver::OpenGL && backend->renderer_name() != "opengl")
       GTEST_SKIP() << "offscreen rendering fell back to " << backend->renderer_name();
     sdl_ = backend.get();
-    // The painting reads the test's clock, which stands still: no frame runs out of time,
-    // whatever the machine's speed, so what the tests count is the same everywhere.
-    sdl_->set_painting_clock([] { return 0.0; });
     eng::EngineConfig ec;
     ec.resource_paths = {dir_.string()};
     eng::set_log_to_stderr(false);
@@ -796,81 +793,6 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
     const float sprite_x = 340.0f + 20.0f * std::min(9, c.moves_until) + 50.0f;
     EXPECT_FALSE(near(at(kept[9], sprite_x, 1060), at(kept[9], sprite_x, 1125), 20));
   }
-}
-
-// A fade's first half over a room that takes the whole frame's time to paint: the software
-// renderer then paints the room coming in ahead only a layer a frame (each layer is a whole
-// screen), not as much as a frame with time to spare paints; it is still all ahead by the
-// midpoint and becomes the kept layer there. Still frames with no time left paint nothing ahead.
-// The pictures are those of painting everything either way.
-TEST_P(Renderer, AFadeOverACostlyRoomPaintsTheComingRoomAheadInWhatTheFrameLeaves) {
-  if (GetParam() != Driver::Software)
-    GTEST_SKIP() << "through a GPU the painting's time is not the processor's";
-  auto next_room = [](DrawList& l) {
-    // Four layers of a whole screen each (of two pictures in turn, so none joins the next).
-    quad(l, "", 0, 0, 640, 1136, {0, 0, 255});
-    quad(l, "half.png", 0, 0, 640, 1136, {255, 255, 0});
-    quad(l, "", 0, 0, 640, 1136, {255, 0, 255}, 120);
-    quad(l, "half.png", 0, 0, 640, 1136, {0, 255, 255}, 90);
-    quad(l, "green.png", 300, 500, 100, 100);
-  };
-  // Frames 0-5: the first room under a darkening veil, the next coming; 6-11: the next room.
-  auto frame = [&](int k, DrawList& coming) {
-    DrawList l;
-    coming.clear();
-    if (k < 6) {
-      quad(l, "", 0, 0, 640, 1136, {255, 0, 0});
-      quad(l, "half.png", 0, 0, 640, 1136);
-      l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(40 * k));
-      next_room(coming);
-    } else {
-      next_room(l);
-    }
-    return l;
-  };
-  struct Seen {
-    std::vector<eng::Image> shots;
-    std::size_t slices_first_half = 0, slices_after = 0, taken_at_midpoint = 0;
-  };
-  auto play = [&] {
-    Seen seen;
-    const std::size_t slices = sdl_->ahead_slices();
-    for (int k = 0; k < 12; ++k) {
-      DrawList coming;
-      const DrawList l = frame(k, coming);
-      const std::size_t taken = sdl_->ahead_taken();
-      if (coming.cmds.empty()) {
-        sdl_->present(l);
-      } else {
-        sdl_->present_with_coming(l, coming);
-      }
-      if (k == 5) seen.slices_first_half = sdl_->ahead_slices() - slices;
-      if (k == 6) seen.taken_at_midpoint = sdl_->ahead_taken() - taken;
-      const std::string file = (dir_ / "frame.png").string();
-      EXPECT_TRUE(sdl_->screenshot(file));
-      auto img = eng::load_png(file);
-      seen.shots.push_back(img ? *img : eng::Image{});
-    }
-    seen.slices_after = sdl_->ahead_slices() - slices - seen.slices_first_half;
-    return seen;
-  };
-  const Seen with_time = play();
-  // Each reading of the clock is 20 ms after the one before: every frame is over its time.
-  sdl_->set_fill_saving(false);
-  sdl_->set_fill_saving(true);
-  double now = 0.0;
-  sdl_->set_painting_clock([&now] { return now += 20.0; });
-  const Seen late = play();
-  EXPECT_EQ(late.slices_first_half, 4u) << "one layer a frame";
-  EXPECT_LT(with_time.slices_first_half, late.slices_first_half);
-  EXPECT_EQ(late.taken_at_midpoint, 1u) << "the room was not all ahead by the midpoint";
-  EXPECT_EQ(with_time.taken_at_midpoint, 1u);
-  EXPECT_EQ(late.slices_after, 0u) << "a frame with no time left painted ahead";
-  sdl_->set_painting_clock([] { return 0.0; });
-  sdl_->set_fill_saving(false);
-  const Seen whole = play();
-  expect_same_frames(with_time.shots, whole.shots);
-  expect_same_frames(late.shots, whole.shots);
 }
 
 // A room with a few small things over it, all of it in the kept layer; then a hint hand comes

@@ -143,10 +143,10 @@ struct SdlBackend::Impl {
     mark_frame_end();
     text->end_frame();
     pictures->end_frame();
-    // Pictures read ahead for a coming scene become textures in what this frame leaves of 12 ms
-    // (a 60 Hz frame with room for a busy machine's hiccups), at least 3 ms' worth and at most
-    // 9: a scene of many big pictures needs most of a fade's first half for them.
-    pictures->upload_ready(std::clamp(12.0 - painted_ms, 3.0, 9.0));
+    // Pictures read ahead for a coming scene become textures in what this frame leaves of 14 ms
+    // (a 60 Hz frame with a little to spare), at least 3 ms' worth and at most 10: a scene of many
+    // big pictures needs most of a fade's first half for them.
+    pictures->upload_ready(std::clamp(14.0 - painted_ms, 3.0, 10.0));
     last = list;
     if (coming) {
       last_coming = *coming;
@@ -559,7 +559,6 @@ std::optional<Pixels> SdlBackend::decode_pixels(const std::string& bytes) {
 }
 
 void SdlBackend::set_fill_saving(bool on) { impl_->painter->set_fill_saving(on); }
-void SdlBackend::set_painting_clock(std::function<double()> ms) { impl_->painter->clock_ms = std::move(ms); }
 std::size_t SdlBackend::layer_builds() const { return impl_->painter->layer_stats().builds; }
 std::size_t SdlBackend::layer_uses() const { return impl_->painter->layer_stats().uses; }
 std::size_t SdlBackend::frames_patched() const { return impl_->painter->layer_stats().patched; }

@@ -108,10 +108,6 @@ class SdlBackend : public Backend {
 
   // Draw fewer pixels (see SdlBackendConfig::fill_saving); switching it drops the kept layer.
   void set_fill_saving(bool on);
-  // The clock (ms) the software renderer reads for how much of a frame its painting took, to
-  // paint a coming scene ahead only in what is left (null: the performance counter; tests give
-  // their own, so that what they count does not follow the machine's speed).
-  void set_painting_clock(std::function<double()> ms);
   // Times the kept layer was painted (made or grown) and shown since start.
   std::size_t layer_builds() const;
   std::size_t layer_uses() const;

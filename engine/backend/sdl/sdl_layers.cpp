@@ -347,12 +347,6 @@ void Painter::screen_target(TexturePtr& t, int& w, int& h, int out_w, int out_h,
   }
 }
 
-double Painter::now_ms() const {
-  if (clock_ms) return clock_ms();
-  return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
-         static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
 std::size_t Painter::layer_holds(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip,
                                  std::size_t from, int out_w, int out_h) {
   const bool same_frame = layer && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
@@ -372,7 +366,6 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   // A frame that paints a kept layer (made or grown) or a layer with a hole has done its dear
   // work already: it paints no base ahead (a coming scene's slices cannot wait).
   const std::size_t builds_before = stats.builds + stats.cut_builds;
-  frame_start_ms = now_ms();
   cut_fits = false;
   int out_w = 0, out_h = 0;
   if (into) {
@@ -442,15 +435,11 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   const bool reading = pictures.pending();
   if ((coming && (!reading || software)) ||
       (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
-    double screens = !coming ? kBaseSliceScreens : reading ? kAheadReadingScreens : kAheadScreens;
-    if (software) {
-      const double left = kAheadUntilMs - (now_ms() - frame_start_ms);
-      screens = std::min(screens, std::max(coming ? kAheadLeastScreens : 0.0, left / ahead_ms_per_screen));
-    }
-    if (screens > 0.0) {
-      paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end, screens);
-      SDL_SetRenderTarget(renderer, into);
-    }
+    paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end,
+                !coming   ? kBaseSliceScreens
+                : reading ? kAheadReadingScreens
+                          : kAheadScreens);
+    SDL_SetRenderTarget(renderer, into);
   }
   prev_list = list;
   prev_keys.swap(keys);
@@ -586,15 +575,7 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
     clear_target(ahead.get());
   }
   drop_veil();
-  const double started = now_ms();
   paint_cmds(coming, xf, ahead.get(), base_clip, start, to);
-  double area = 0.0;
-  for (std::size_t i = start; i < to; ++i) area += coming_keys[i].area;
-  if (const double screens_painted = area / (static_cast<double>(base_clip.w) * base_clip.h);
-      software && screens_painted >= 0.05) {
-    const double rate = std::max(0.5, (now_ms() - started) / screens_painted);
-    ahead_ms_per_screen = 0.5 * ahead_ms_per_screen + 0.5 * rate;
-  }
   ahead_list = coming;
   ahead_keys.swap(coming_keys);
   ahead_from = from;

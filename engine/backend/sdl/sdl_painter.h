@@ -46,9 +46,6 @@ class Painter {
   // Off: paint_frame() paints everything, every frame (for comparing and for finding faults).
   void set_fill_saving(bool on);
   bool fill_saving() const { return saving; }
-  // The clock (in ms) that tells the software renderer how much of a frame its painting took; null:
-  // the performance counter. Tests give one of their own.
-  std::function<double()> clock_ms;
   // A canvas's pixels changed: a kept layer that shows a canvas is painted again.
   void canvas_changed() { ++canvas_generation; }
   // Render targets lost their pixels (or the window changed): the kept layer goes.
@@ -207,16 +204,6 @@ class Painter {
   // base is painted a frame (it is not needed by a given frame, as a coming scene is).
   static constexpr double kBaseScreens = 0.5;
   static constexpr double kBaseSliceScreens = 0.5;
-  // In the software renderer a slice is painted ahead only in what a frame's own painting leaves
-  // of this many ms (its uploads get the rest of a 60 Hz frame), and no bigger than that time
-  // paints, going by the slices before: a fade's first half over a costly scene (the bath, under
-  // its veil) left no room for a slice a third of a screen. A coming scene still gets a little
-  // each frame, so that the midpoint has not all of it to paint.
-  static constexpr double kAheadUntilMs = 9.0;
-  static constexpr double kAheadLeastScreens = 0.1;
-  double ahead_ms_per_screen = 4.0;  // learnt from the slices painted
-  double frame_start_ms = 0.0;
-  double now_ms() const;
   // After this many fresh starts in one coming scene, only what stayed the same so far is
   // painted ahead (what is above keeps changing: a sprite moving in the bottom layers).
   static constexpr int kAheadRestarts = 1;
