@@ -292,22 +292,25 @@ TEST(PicturesStoredAsTheirPart, ReadAsTheWholePictureAndAChunkThatDoesNotFitIsSa
     const SDL_Rect want{119, 39, 102, 62};
     for (const SDL_Rect& r : {a.visible, b.visible}) EXPECT_TRUE(SDL_RectEquals(&r, &want));
     // Through a GPU: held as stored, where cutting the whole picture puts it too.
-    const eng::sdl::DecodedPicture g = eng::sdl::decode_picture(stored, 0, 0, true);
-    const eng::sdl::DecodedPicture h = eng::sdl::decode_picture(whole_bytes, 0, 0, true);
+    const eng::sdl::DecodedPicture g =
+        eng::sdl::decode_picture(stored, 0, 0, eng::sdl::PictureFor::GpuTexture);
+    const eng::sdl::DecodedPicture h =
+        eng::sdl::decode_picture(whole_bytes, 0, 0, eng::sdl::PictureFor::GpuTexture);
     ASSERT_TRUE(g.surface && h.surface);
     EXPECT_EQ(std::make_pair(g.w, g.h), std::make_pair(300, 200));
     EXPECT_TRUE(SDL_RectEquals(&g.held, &want));
     EXPECT_TRUE(SDL_RectEquals(&h.held, &want));
     EXPECT_EQ(rgba(g.surface.get()), rgba(h.surface.get()));
     // For a texture in the software renderer: the part alone, to be put in its place there.
-    const eng::sdl::DecodedPicture t = eng::sdl::decode_picture(stored, 0, 0, false, true);
+    const eng::sdl::DecodedPicture t = eng::sdl::decode_picture(stored, 0, 0, eng::sdl::PictureFor::Texture);
     ASSERT_TRUE(t.surface);
     EXPECT_EQ(std::make_pair(t.surface->w, t.surface->h), std::make_pair(102, 62));
     EXPECT_TRUE(SDL_RectEquals(&t.part, &want));
     const SDL_Rect all{0, 0, 300, 200};
     EXPECT_TRUE(SDL_RectEquals(&t.held, &all));
     // Shrunk for a small screen: the whole picture, made smaller.
-    const eng::sdl::DecodedPicture k = eng::sdl::decode_picture(stored, 150, 100, true);
+    const eng::sdl::DecodedPicture k =
+        eng::sdl::decode_picture(stored, 150, 100, eng::sdl::PictureFor::GpuTexture);
     ASSERT_TRUE(k.surface);
     EXPECT_EQ(std::make_pair(k.w, k.h), std::make_pair(150, 100));
     EXPECT_TRUE(k.shrunk);

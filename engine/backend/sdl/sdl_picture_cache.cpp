@@ -84,7 +84,8 @@ SDL_Texture* Pictures::texture(const std::string& name) {
     } else if (bytes) {
       TallyTimer timer(tally.decoded_ms, &name);
       ++tally.decoded;
-      it = add_picture(name, decode_picture(*bytes, 0, 0, crop, true), frame);
+      it = add_picture(
+          name, decode_picture(*bytes, 0, 0, crop ? PictureFor::GpuTexture : PictureFor::Texture), frame);
     } else {
       log_once("sdl", "picture \"" + name + "\" not found");
       ++missing;

@@ -66,7 +66,8 @@ SurfacePtr stretch(SDL_Surface* from, int w, int h) {
 
 }  // namespace
 
-DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop, bool for_texture) {
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, PictureFor use) {
+  const bool crop = use == PictureFor::GpuTexture, for_texture = use != PictureFor::Pixels;
   DecodedPicture d;
   SurfacePtr loaded(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1));
   if (!loaded) {
@@ -94,7 +95,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bo
     d.visible = visible;
     d.w = part->whole_w;
     d.h = part->whole_h;
-    if ((crop || for_texture) && !shrink) {
+    if (for_texture && !shrink) {
       // Through a GPU held as it is stored, where it lies in the whole; else held whole and put in
       // its place when the texture is made (no clear margins copied twice).
       const SDL_Rect stored{part->x, part->y, part->w, part->h};
@@ -246,7 +247,8 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     jobs_.erase(queued);
     busy_.erase(name);
     lock.unlock();
-    return decode_picture(job.bytes, job.max_w, job.max_h, crop_, true);
+    return decode_picture(job.bytes, job.max_w, job.max_h,
+                          crop_ ? PictureFor::GpuTexture : PictureFor::Texture);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
   DecodedPicture d = std::move(ready_[name]);
@@ -288,7 +290,8 @@ void PictureReader::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h, crop_, true);
+    DecodedPicture d =
+        decode_picture(job.bytes, job.max_w, job.max_h, crop_ ? PictureFor::GpuTexture : PictureFor::Texture);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);

@@ -34,13 +34,16 @@ struct DecodedPicture {
   std::string error;
 };
 
-// Decodes a picture file's `bytes`; when `max_w` and `max_h` are positive and the picture is more
-// than that, it is scaled down (smoothly) to fit within them, keeping its shape. With `crop`, a
-// picture whose see-through margins are wide keeps only the part that shows.
-// With `for_texture`, a file holding only the part of a picture that shows may come back as just
-// that part (see `part`), for the caller to put in a whole, clear texture.
-DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, bool crop = false,
-                              bool for_texture = false);
+// What a decoded picture is for: its pixels as they are in the whole picture; a texture of the
+// software renderer, for which a file holding only the part of a picture that shows may come back
+// as just that part (see `part`), to be put in a whole, clear texture; or a texture through a
+// GPU, which keeps only the part that shows of a picture whose see-through margins are wide.
+enum class PictureFor { Pixels, Texture, GpuTexture };
+
+// Decodes a picture file's `bytes` for `use`; when `max_w` and `max_h` are positive and the
+// picture is more than that, it is scaled down (smoothly) to fit within them, keeping its shape.
+DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h,
+                              PictureFor use = PictureFor::Pixels);
 
 class PictureReader {
  public:
