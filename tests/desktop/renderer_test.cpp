@@ -594,6 +594,48 @@ TEST_P(Renderer, ALayerWithAHoleShowsTheSamePicturesAsPaintingEverything) {
   EXPECT_FALSE(near(at(kept[3], 100, 420), Rgb{0, 200, 0}, 60));
 }
 
+// A character that breathes low in a room (the wash basin) keeps the software renderer on its
+// layer with a hole; when the scene fades out (a veil darkening it over frames 6-11) the layer
+// stays, and the veil is one more loose unit on top: the fade's frames cost what the scene's own
+// do, not a whole room painted again each frame. Frame by frame the pictures are those of
+// painting everything.
+TEST_P(Renderer, ALayerWithAHoleStaysThroughAFade) {
+  auto frame = [](int k) {
+    DrawList l;
+    quad(l, "half.png", 0, 0, 640, 1136, {200, 100, 50});
+    quad(l, "", 0, 0, 640, 1136, {255, 255, 0}, 90);
+    // The character, a little bigger every other frame.
+    const float grow = k % 2 ? 4.0f : 0.0f;
+    quad(l, "green.png", 200 - grow, 200 - grow, 160 + 2 * grow, 200 + 2 * grow);
+    // The basin and the floor, over the room but not over the character.
+    quad(l, "half.png", 0, 600, 640, 536, {20, 60, 200}, 230);
+    quad(l, "", 0, 700, 640, 436, {255, 0, 255}, 120);
+    if (k >= 6) l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(40 * (k - 5)));
+    return l;
+  };
+  auto play = [&](std::vector<std::size_t>* uses, std::vector<std::size_t>* builds) {
+    std::vector<eng::Image> shots;
+    for (int k = 0; k < 12; ++k) {
+      shots.push_back(paint(frame(k)));
+      if (uses) uses->push_back(sdl_->cut_uses());
+      if (builds) builds->push_back(sdl_->cut_builds());
+    }
+    return shots;
+  };
+  std::vector<std::size_t> uses, builds;
+  const std::vector<eng::Image> kept = play(&uses, &builds);
+  if (GetParam() == Driver::Software) {
+    for (int k = 6; k < 12; ++k)
+      EXPECT_GT(uses[k], uses[k - 1]) << "frame " << k << " left the layer with a hole";
+    EXPECT_EQ(builds[11], builds[5]) << "the fade painted the room into a new layer";
+  }
+  sdl_->set_fill_saving(false);
+  const std::vector<eng::Image> whole = play(nullptr, nullptr);
+  expect_same_frames(kept, whole, 2);
+  // Darker at the end of the fade than before it, the character's green included.
+  EXPECT_LT(at(kept[11], 280, 300).g, at(kept[4], 280, 300).g - 100);
+}
+
 // A big picture that shows only a small block (a bench in a tall frame of clear pixels) is held
 // through a GPU without its clear margins. Drawn whole, in part, turned, with corners of several
 // colours and as several quads in one command, it looks the same as a picture that is held

@@ -72,11 +72,8 @@ bool Painter::same_unit(const DrawList& a, const std::vector<CmdKey>& ka, const 
 bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                         std::size_t from, int out_w, int out_h) {
   const std::size_t n = list.cmds.size();
-  // A fade darkens everything: the kept layer does that better (and it changes the whole frame).
-  if (std::any_of(list.cmds.begin(), list.cmds.end(), [](const DrawCmd& c) { return c.veil; })) {
-    cut_ok = false;
-    return false;
-  }
+  // A fade's veil is one more unit, on top of all (this renderer blends it as any quad): a scene
+  // fading out stays on its texture, the veil loose over it.
   make_units(keys, from, n, units);
   const double screen = static_cast<double>(base_clip.w) * base_clip.h;
   if (screen <= 0.0 || units.empty()) return false;
