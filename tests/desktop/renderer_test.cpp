@@ -594,11 +594,11 @@ TEST_P(Renderer, ALayerWithAHoleShowsTheSamePicturesAsPaintingEverything) {
   EXPECT_FALSE(near(at(kept[3], 100, 420), Rgb{0, 200, 0}, 60));
 }
 
-// A character that breathes low in a room (the wash basin) keeps the software renderer on its
-// layer with a hole; when the scene fades out (a veil darkening it over frames 6-11) the layer
-// stays, and the veil is one more loose unit on top: the fade's frames cost what the scene's own
-// do, not a whole room painted again each frame. Frame by frame the pictures are those of
-// painting everything.
+// A character that breathes low in a room, under a basin and a floor that do not reach it, keeps
+// the software renderer on its layer with a hole; when the scene fades out (a veil darkening it
+// over frames 6-11) the layer stays, and the veil is one more loose unit on top: the fade's frames
+// cost what the scene's own do, not a whole room painted again each frame. Frame by frame the
+// pictures are those of painting everything.
 TEST_P(Renderer, ALayerWithAHoleStaysThroughAFade) {
   auto frame = [](int k) {
     DrawList l;
