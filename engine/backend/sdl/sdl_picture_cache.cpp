@@ -28,7 +28,8 @@ bool every_pixel_alike(const SDL_Surface* s) {
 
 Pictures::Pictures(SDL_Renderer* r, std::size_t bytes_budget) : renderer(r), budget(bytes_budget) {
   SDL_RendererInfo info{};
-  crop = r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+  if (r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE))
+    texture_use = PictureFor::GpuTexture;
 }
 
 void Pictures::set_files(const FileSource* f) {
@@ -84,8 +85,7 @@ SDL_Texture* Pictures::texture(const std::string& name) {
     } else if (bytes) {
       TallyTimer timer(tally.decoded_ms, &name);
       ++tally.decoded;
-      it = add_picture(
-          name, decode_picture(*bytes, 0, 0, crop ? PictureFor::GpuTexture : PictureFor::Texture), frame);
+      it = add_picture(name, decode_picture(*bytes, 0, 0, texture_use), frame);
     } else {
       log_once("sdl", "picture \"" + name + "\" not found");
       ++missing;
@@ -143,7 +143,7 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
 
 void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
   if (!files) return;
-  if (!reader) reader = std::make_unique<PictureReader>(2, crop);
+  if (!reader) reader = std::make_unique<PictureReader>(2, texture_use);
   ++scene;
   for (const PictureUse& use : uses) {
     if (auto it = pictures.find(use.name); it != pictures.end()) {
@@ -180,7 +180,7 @@ void Pictures::grow(const std::string& name) {
   it->second.shrunk = false;  // asked once
   auto bytes = files->read(name);
   if (!bytes) return;
-  if (!reader) reader = std::make_unique<PictureReader>(2, crop);
+  if (!reader) reader = std::make_unique<PictureReader>(2, texture_use);
   if (reader->has(name)) return;
   growing.insert(name);
   reader->add(name, std::move(*bytes), 0, 0);

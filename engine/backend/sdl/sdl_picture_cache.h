@@ -98,7 +98,7 @@ class Pictures {
   static constexpr std::int64_t kShrinkPixels = 512 * 512;
   // Through a GPU a picture with wide see-through margins is held without them (see
   // decode_picture); not in the software renderer: its copies read the picture's own pixels.
-  bool crop = false;
+  PictureFor texture_use = PictureFor::Texture;
 
   SDL_Renderer* renderer;
   std::size_t budget;

@@ -198,7 +198,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, Pi
   return d;
 }
 
-PictureReader::PictureReader(int threads, bool crop) : crop_(crop) {
+PictureReader::PictureReader(int threads, PictureFor use) : use_(use) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -247,8 +247,7 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     jobs_.erase(queued);
     busy_.erase(name);
     lock.unlock();
-    return decode_picture(job.bytes, job.max_w, job.max_h,
-                          crop_ ? PictureFor::GpuTexture : PictureFor::Texture);
+    return decode_picture(job.bytes, job.max_w, job.max_h, use_);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
   DecodedPicture d = std::move(ready_[name]);
@@ -290,8 +289,7 @@ void PictureReader::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    DecodedPicture d =
-        decode_picture(job.bytes, job.max_w, job.max_h, crop_ ? PictureFor::GpuTexture : PictureFor::Texture);
+    DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h, use_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);

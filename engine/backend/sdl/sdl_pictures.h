@@ -47,7 +47,8 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h,
 
 class PictureReader {
  public:
-  explicit PictureReader(int threads = 2, bool crop = false);
+  // Pictures are read for `use` (see decode_picture).
+  explicit PictureReader(int threads = 2, PictureFor use = PictureFor::Texture);
   ~PictureReader();
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
@@ -74,7 +75,7 @@ class PictureReader {
     int max_w, max_h;
   };
   void work();
-  bool crop_;
+  PictureFor use_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<Job> jobs_;
