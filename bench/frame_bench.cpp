@@ -25,9 +25,9 @@
 // --mappings prints, after start-up and after each scene, where the resident memory is (by
 // library, heap and anonymous mappings).
 //
-// --check-fill: at a few frames of each scene, the frame as painted (fewer pixels drawn) is
-// compared with the same frame painted whole, and the differences are printed (timings are
-// then not comparable with a plain run).
+// --check-fill: at a few frames of each scene (two of them in the fade that brings it), the
+// frame as painted (fewer pixels drawn) is compared with the same frame painted whole, and the
+// differences are printed (timings are then not comparable with a plain run).
 //
 // Paints through the SDL software renderer on an offscreen surface; --gl paints through OpenGL
 // on SDL's offscreen video driver instead (no display needed either), as a desktop window does.
@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
         line.list = r - line.tally.present_ms;
         lines.push_back(line);
       }
-      if (check_fill && (s == 30 || s == 100 || s == 200 || s == steps - 1)) {
+      if (check_fill && (s == 10 || s == 20 || s == 30 || s == 100 || s == 200 || s == steps - 1)) {
         const std::string a = "/tmp/frame_bench_fill_on.png", b = "/tmp/frame_bench_fill_off.png";
         sdl->screenshot(a);
         sdl->set_fill_saving(false);

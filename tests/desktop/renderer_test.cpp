@@ -962,6 +962,53 @@ TEST_P(Renderer, RepaintingOnlyWhatChangedShowsTheSamePicturesAsPaintingEverythi
   EXPECT_COLOR(kept[9], 220, 350, (Rgb{255, 0, 255}));
 }
 
+// A fade through black from one room to the next, a sprite moving in each and, the second time,
+// a sparkle of added light: through OpenGL the veil on top of all is left out of what is kept,
+// so the fade's frames are painted again only where the sprite moved, and darkened as they are
+// copied out. The veil darkens from frame 2 to black at the midpoint (frame 7), the next room
+// shows from frame 8 under a lightening veil. Frame by frame the pictures are those of painting
+// everything.
+TEST_P(Renderer, AFadeIsPaintedAgainOnlyWhereTheSceneBeneathChanged) {
+  auto frame = [](int k, bool sparkle) {
+    DrawList l;
+    const bool second = k >= 8;
+    quad(l, "green.png", 0, 0, 640, 1136, second ? Rgb{255, 200, 200} : Rgb{255, 255, 255});
+    quad(l, "half.png", 40, 200, 600, 736, second ? Rgb{0, 0, 255} : Rgb{255, 0, 255}, 120);
+    quad(l, "", 20.0f + 25.0f * k, 1000, 60, 60, {255, 255, 255});  // the moving sprite
+    if (sparkle) quad(l, "", 400, 100, 100, 100, {250, 250, 250}, 255, true);
+    if (k >= 2 && k < 8)
+      l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(k == 7 ? 255 : 45 * (k - 1)));
+    if (k >= 8) l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(255 - 60 * (k - 7)));
+    return l;
+  };
+  for (const bool sparkle : {false, true}) {
+    SCOPED_TRACE(sparkle ? "added light" : "no added light");
+    sdl_->set_fill_saving(true);
+    std::vector<eng::Image> kept;
+    std::vector<std::size_t> patched;
+    for (int k = 0; k < 12; ++k) {
+      kept.push_back(paint(frame(k, sparkle)));
+      patched.push_back(sdl_->frames_patched());
+    }
+    if (GetParam() == Driver::OpenGL) {
+      // Darkening: the old room's frames; lightening: the next room's, from its second frame on
+      // (its first is the whole room, and the one after it paints the frame kept from then on).
+      for (int k : {2, 3, 4, 5, 6, 7, 10, 11})
+        EXPECT_GT(patched[k], patched[k - 1]) << "frame " << k << " was painted whole";
+    }
+    sdl_->set_fill_saving(false);
+    std::vector<eng::Image> whole;
+    for (int k = 0; k < 12; ++k) whole.push_back(paint(frame(k, sparkle)));
+    expect_same_frames(kept, whole, 2);
+    // Green 200 under a veil of alpha 90 is about 129, black at the midpoint; the white sprite
+    // is darkened as well, and where it moved from the room shows again (alpha 135: 94).
+    EXPECT_COLOR(kept[3], 620, 1100, (Rgb{0, 129, 0}));
+    EXPECT_COLOR(kept[7], 620, 1100, (Rgb{0, 0, 0}));
+    EXPECT_COLOR(kept[3], 100, 1030, (Rgb{165, 165, 165}));
+    EXPECT_COLOR(kept[4], 100, 1030, (Rgb{0, 94, 0}));
+  }
+}
+
 // A fade through black: the veil over the scene may be drawn as the scene's colours darkened
 // instead of a blended black quad (through OpenGL). Either way the frame looks the same, whether
 // the scene comes from the kept layer or is painted whole, and with added light beneath (which

@@ -10,9 +10,11 @@
 // button bounces, and everything else stands still. So the frame as painted is kept too, and
 // when the commands that differ from the frame before touch only a small part of the screen,
 // the kept frame is cleared and painted again only inside a few rectangles around them, then
-// copied to the screen. SDL's software renderer draws upright pictures as scaled copies, and
-// a copy cut by a clip rectangle can pick other pixels of the picture: there frames are painted
-// whole, with the kept layer.
+// copied to the screen. A fade through black darkens every pixel of every frame, but what is
+// beneath it changes as little as ever: the veil on top is left out of the frame kept, and the
+// copy to the screen is darkened instead. SDL's software renderer draws upright pictures as
+// scaled copies, and a copy cut by a clip rectangle can pick other pixels of the picture: there
+// frames are painted whole, with the kept layer.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -373,16 +375,21 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   } else {
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
   }
-  make_keys(list, xf, base_clip, keys, keys_pieces);
-  const std::size_t from = covered_start(list, keys, xf, base_clip);
+  // A fade's veil on top of all, through a GPU: the frame is worked out and kept without it, and
+  // darkened as it is copied out (so a scene fading out is patched like any other frame).
+  Uint8 veil = 255;
+  const DrawList& l = !software && top_veil(list, veil) ? without_top(list) : list;
+  unveiled = &l != &list;
+  make_keys(l, xf, base_clip, keys, keys_pieces);
+  const std::size_t from = covered_start(l, keys, xf, base_clip);
   stats.skipped += from;
   const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
                          same_rect(base_clip, prev_clip);
-  const bool small = !software && as_before && find_patches(list, from);
+  const bool small = !software && as_before && find_patches(l, from);
   if (small && whole_ok) {
     // Only what changed is painted again, each rectangle as a whole frame is: from the kept
     // layer where it still holds the bottom of this frame, else from transparent black up.
-    const std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
+    const std::size_t kept = layer_holds(l, xf, base_clip, from, out_w, out_h);
     for (const SDL_Rect& r : patches) {
       SDL_SetRenderTarget(renderer, whole.get());
       SDL_RenderSetClipRect(renderer, nullptr);
@@ -395,7 +402,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
         SDL_RenderFillRect(renderer, &r);
       }
       only = &r;
-      paint_cmds(list, xf, whole.get(), r, from + kept, list.cmds.size());
+      paint_cmds(l, xf, whole.get(), r, from + kept, l.cmds.size());
       only = nullptr;
       stats.patched_pixels += rect_area(r);
     }
@@ -406,7 +413,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     screen_target(whole, whole_w, whole_h, out_w, out_h, "the kept frame");
     if (whole) {
       clear_target(whole.get());
-      paint_layered(list, xf, whole.get(), base_clip, from, out_w, out_h);
+      paint_layered(l, xf, whole.get(), base_clip, from, out_w, out_h);
     }
     whole_ok = whole != nullptr;
   } else {
@@ -416,16 +423,20 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     SDL_SetRenderTarget(renderer, into);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetTextureBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(whole.get(), veil, veil, veil);
     SDL_RenderCopy(renderer, whole.get(), &base_clip, &base_clip);
+    SDL_SetTextureColorMod(whole.get(), 255, 255, 255);
   } else if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h)) {
-    paint_layered(list, xf, into, base_clip, from, out_w, out_h);
+    veil_over = veil;
+    paint_layered(l, xf, into, base_clip, from, out_w, out_h);
+    veil_over = 255;
   }
   // With no scene coming, the texture for painting ahead holds the base of the kept layer.
   if (ahead_is_base != (coming == nullptr)) {
     drop_ahead();
     ahead_is_base = coming == nullptr;
   }
-  const std::size_t end = coming ? kNoStop : layer_base(list, xf, base_clip, from, out_w, out_h);
+  const std::size_t end = coming ? kNoStop : layer_base(l, xf, base_clip, from, out_w, out_h);
   // Not while pictures are still being read or uploaded: they come first (on a machine with few
   // cores painting ahead would take the readers' time, and the scene would wait for them). But the
   // software renderer paints a coming scene ahead meanwhile in smaller slices, as far as the
@@ -435,13 +446,13 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   const bool reading = pictures.pending();
   if ((coming && (!reading || software)) ||
       (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
-    paint_ahead(coming ? *coming : list, xf, base_clip, out_w, out_h, end,
+    paint_ahead(coming ? *coming : l, xf, base_clip, out_w, out_h, end,
                 !coming   ? kBaseSliceScreens
                 : reading ? kAheadReadingScreens
                           : kAheadScreens);
     SDL_SetRenderTarget(renderer, into);
   }
-  prev_list = list;
+  prev_list = l;
   prev_keys.swap(keys);
   prev_pieces.swap(keys_pieces);
   prev_from = from;
@@ -476,7 +487,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   // So does what the layer painted ahead for it does not hold yet.
   const bool settled = common > 0 || kept > 0;
   if (((took && !from_base) || (!settled && prev_settled)) && n > from + 1) {
-    std::size_t guess = n - 1 - from;
+    std::size_t guess = n - (unveiled ? 0 : 1) - from;
     while (guess > 0 && !keys[from + guess - 1].level) --guess;
     common = std::max(common, guess);
   }
@@ -508,7 +519,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
     }
   }
   // A veil over the kept layer darkens its copy (one the layer holds already stays as it is).
-  const bool veiled = find_veil(list, from + kept);
+  const bool veiled = veil_over != 255 ? veil_under_all(list, from + kept) : find_veil(list, from + kept);
   if (kept > 0) {
     ++stats.uses;
     SDL_SetRenderTarget(renderer, into);
@@ -520,6 +531,15 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   }
   paint_cmds(list, xf, into, base_clip, from + kept, n);
   drop_veil();
+  // A veil taken off the list that could not be drawn as darker colours is blended on top.
+  if (veil_over != 255 && !veiled) {
+    set_target(into);
+    SDL_RenderSetClipRect(renderer, &base_clip);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, static_cast<Uint8>(255 - veil_over));
+    SDL_RenderFillRect(renderer, &base_clip);
+    SDL_RenderSetClipRect(renderer, nullptr);
+  }
 }
 
 // A fade shows the scene going out for its first half and the one coming in for the second;
@@ -655,7 +675,8 @@ bool Painter::find_patches(const DrawList& list, const std::size_t from) {
   std::size_t tail = 0;
   while (head + tail < n && head + tail < m && same(n - 1 - tail, m - 1 - tail)) ++tail;
   if (head == n && head == m) return true;  // the very same frame
-  // A fade darkens the whole frame, and how it is drawn can depend on the rest of the list.
+  // A fade darkens the whole frame, and how it is drawn can depend on the rest of the list (one
+  // on top of all is not in these lists: see paint_frame).
   auto veiled = [](const DrawList& l) {
     return std::any_of(l.cmds.begin(), l.cmds.end(), [](const DrawCmd& c) { return c.veil; });
   };

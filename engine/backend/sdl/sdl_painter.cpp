@@ -579,6 +579,37 @@ SDL_Vertex Painter::vertex(const Xform& xf, const DrawVertex& d) const {
   return v;
 }
 
+bool Painter::top_veil(const DrawList& list, Uint8& level) {
+  if (list.cmds.empty()) return false;
+  const DrawCmd& c = list.cmds.back();
+  // Only what the stage makes: one plain black quad, the same alpha at every corner.
+  if (!c.veil || c.kind != DrawCmd::Kind::Triangles || !c.texture.empty() || c.additive || c.count != 6 ||
+      c.first + 6 > list.vertices.size())
+    return false;
+  const DrawVertex& v0 = list.vertices[c.first];
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    const DrawVertex& v = list.vertices[c.first + i];
+    if (v.r != 0 || v.g != 0 || v.b != 0 || v.a != v0.a) return false;
+  }
+  level = static_cast<Uint8>(255 - v0.a);
+  return level != 255;
+}
+
+const DrawList& Painter::without_top(const DrawList& list) {
+  unveiled_list.vertices = list.vertices;
+  unveiled_list.cmds.assign(list.cmds.begin(), list.cmds.end() - 1);
+  return unveiled_list;
+}
+
+bool Painter::veil_under_all(const DrawList& list, std::size_t from) {
+  drop_veil();
+  for (std::size_t i = from; i < list.cmds.size(); ++i)
+    if (list.cmds[i].additive) return false;
+  veil_at = list.cmds.size();
+  veil_level = veil_over;
+  return true;
+}
+
 bool Painter::find_veil(const DrawList& list, std::size_t from) {
   drop_veil();
   // SDL's software renderer darkens a picture pixel by pixel on a slow path (slower than one

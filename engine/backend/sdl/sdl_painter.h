@@ -291,6 +291,18 @@ class Painter {
   // there is none, or on the software renderer (there the veil is blended).
   bool find_veil(const DrawList& list, std::size_t from);
   void drop_veil() { veil_at = kNoVeil; }
+  // Through a GPU a veil on top of all (the last command) is taken off the list the frame is
+  // worked out from: the kept frame holds the scene as it is, and is darkened as it is copied
+  // out. Whether `list` ends in one, and how bright it leaves what is beneath.
+  static bool top_veil(const DrawList& list, Uint8& level);
+  // `list` without its last command (into unveiled_list).
+  const DrawList& without_top(const DrawList& list);
+  // Painting a list whose veil was taken off (veil_over its level, else 255): everything from
+  // `from` on is drawn darkened, unless added light is among it (false: the veil is blended after).
+  bool veil_under_all(const DrawList& list, std::size_t from);
+  DrawList unveiled_list;
+  bool unveiled = false;  // this frame's list is the one drawn without its veil
+  Uint8 veil_over = 255;
   static constexpr std::size_t kNoVeil = static_cast<std::size_t>(-1);
   std::size_t veil_at = kNoVeil;
   Uint8 veil_level = 255;
