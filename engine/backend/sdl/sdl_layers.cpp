@@ -175,8 +175,8 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
         // if it is still being read, is not waited for.
         if (masks_open == 0 && clear_cmd(list, c)) break;
         // Looked up every frame, kept layer or not: what the layer shows stays loaded.
-        pictures.forget_last();
-        k.texture = texture(c.texture);
+        const Pictures::Picture* p = nullptr;
+        k.texture = texture(c.texture, &p);
         if (c.texture.rfind(kCanvasPrefix, 0) == 0) k.generation = canvas_generation;
         k.area = triangle_area(list, c.first, c.count, xf, view);
         // The software renderer draws pictures untrimmed, and has no use for the quads' boxes.
@@ -184,9 +184,7 @@ void Painter::make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& v
           k.box = triangle_box(list, c.first, c.count, xf, view);
           break;
         }
-        const Pictures::Picture* p = pictures.last();
-        if (c.count == 6 && drawn_count(list, c.first, 6) == 6 && saving && k.texture && p &&
-            p->texture.get() == k.texture && !p->opaque) {
+        if (c.count == 6 && drawn_count(list, c.first, 6) == 6 && saving && p && !p->opaque) {
           // A picture with see-through margins is drawn trimmed to what shows (see triangles()).
           SDL_Vertex v[6];
           for (int q = 0; q < 6; ++q) v[q] = convert(xf, list.vertices[c.first + q]);
@@ -328,10 +326,9 @@ std::size_t Painter::covered_start(const DrawList& list, const std::vector<CmdKe
     const float x0 = std::min({bl.x, br.x, tl.x}), x1 = std::max({bl.x, br.x, tl.x});
     const float y0 = std::min({bl.y, br.y, tl.y}), y1 = std::max({bl.y, br.y, tl.y});
     if (x0 > view.x || y0 > view.y || x1 < view.x + view.w || y1 < view.y + view.h) continue;
-    pictures.forget_last();
-    SDL_Texture* t = texture(c.texture);
-    const Pictures::Picture* p = pictures.last();
-    if (t && p && p->opaque && p->texture.get() == t) return i;
+    const Pictures::Picture* p = nullptr;
+    texture(c.texture, &p);
+    if (p && p->opaque) return i;
   }
   return 0;
 }

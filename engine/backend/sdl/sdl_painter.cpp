@@ -23,7 +23,8 @@ Painter::Painter(SDL_Renderer* r, Pictures& p, TextCache& t) : renderer(r), pict
   software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-SDL_Texture* Painter::texture(const std::string& name) {
+SDL_Texture* Painter::texture(const std::string& name, const Pictures::Picture** found) {
+  if (found) *found = nullptr;
   if (name.empty()) return nullptr;
   if (name.rfind(kCanvasPrefix, 0) == 0) {
     const int id = std::atoi(name.c_str() + std::strlen(kCanvasPrefix));
@@ -31,7 +32,7 @@ SDL_Texture* Painter::texture(const std::string& name) {
     log_once("sdl", "render target \"" + name + "\" does not exist");
     return pictures.placeholder_texture();
   }
-  return pictures.texture(name);
+  return pictures.texture(name, found);
 }
 
 void Painter::drop_textures() {
@@ -479,10 +480,10 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
     // still mark the pixels as covered.
     if (all_clear(list, cmd.first, count)) return;
   }
-  pictures.forget_last();
-  SDL_Texture* t = texture(cmd.texture);
+  const Pictures::Picture* p = nullptr;
+  SDL_Texture* t = texture(cmd.texture, &p);
   SDL_BlendMode blend = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  if (!cmd.additive && pictures.last() && pictures.last()->opaque && pictures.last()->texture.get() == t) {
+  if (!cmd.additive && p && p->opaque) {
     // An opaque picture drawn at full alpha covers what is beneath: copying is enough, and
     // the software renderer copies far faster than it blends.
     bool solid = true;
@@ -491,8 +492,6 @@ void Painter::triangles(const DrawList& list, const DrawCmd& cmd, const Xform& x
   }
   scratch.clear();
   for (std::size_t i = 0; i < count; ++i) scratch.push_back(vertex(xf, list.vertices[cmd.first + i]));
-  const Pictures::Picture* p =
-      pictures.last() && pictures.last()->texture.get() == t ? pictures.last() : nullptr;
   if (count == 6 && p && p->shrunk && magnified(scratch.data(), p->w, p->h)) pictures.grow(cmd.texture);
   // Not in the software renderer: its scaled copies would pick other pixels of the picture
   // (and it passes over see-through pixels quickly anyway).

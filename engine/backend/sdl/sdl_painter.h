@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_picture_cache.h"
 #include "engine/backend/sdl/sdl_screen.h"
 #include "engine/core/draw.h"
 
 namespace eng::sdl {
 
-class Pictures;
 class TextCache;
 
 // Names of render targets in draw lists: "@canvas:N".
@@ -83,8 +83,9 @@ class Painter {
   const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
   void clear_target(SDL_Texture* t);
-  // The texture a triangle command names: a picture, a canvas, or the placeholder.
-  SDL_Texture* texture(const std::string& name);
+  // The texture a triangle command names: a picture, a canvas, or the placeholder; `found` is
+  // set to the picture's entry when it is a picture held as a texture, else to null.
+  SDL_Texture* texture(const std::string& name, const Pictures::Picture** found = nullptr);
   // The renderer lost its textures: the pooled targets go.
   void drop_textures();
   bool software_renderer() const { return software; }

@@ -60,7 +60,8 @@ SDL_Texture* Pictures::placeholder_texture() {
   return placeholder.get();
 }
 
-SDL_Texture* Pictures::texture(const std::string& name) {
+SDL_Texture* Pictures::texture(const std::string& name, const Picture** found) {
+  if (found) *found = nullptr;
   if (name.empty()) return nullptr;
   auto it = pictures.find(name);
   if (it == pictures.end()) {
@@ -93,8 +94,9 @@ SDL_Texture* Pictures::texture(const std::string& name) {
     }
   }
   it->second.last_used = std::max(it->second.last_used, frame);
-  last_picture = &it->second;
-  return it->second.texture ? it->second.texture.get() : placeholder_texture();
+  if (!it->second.texture) return placeholder_texture();
+  if (found) *found = &it->second;
+  return it->second.texture.get();
 }
 
 std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_picture(const std::string& name,
@@ -136,7 +138,6 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     picture_bytes -= old->second.bytes;
     p.last_used = std::max(p.last_used, old->second.last_used);
     p.scene = old->second.scene;
-    if (last_picture == &old->second) last_picture = nullptr;
   }
   return pictures.insert_or_assign(name, std::move(p)).first;
 }
@@ -230,14 +231,12 @@ void Pictures::end_frame() {
     picture_bytes -= it->second.bytes;
     pictures.erase(it);
   }
-  last_picture = nullptr;
 }
 
 void Pictures::drop_textures() {
   pictures.clear();
   growing.clear();
   picture_bytes = 0;
-  last_picture = nullptr;
   placeholder.reset();
 }
 

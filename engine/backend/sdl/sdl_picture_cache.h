@@ -52,10 +52,8 @@ class Pictures {
   void set_files(const FileSource* f);
 
   // The texture of a picture file, loaded on first use; the placeholder if it cannot be had.
-  SDL_Texture* texture(const std::string& name);
-  // The entry the last texture() call found (null once forget_last() was called).
-  const Picture* last() const { return last_picture; }
-  void forget_last() { last_picture = nullptr; }
+  // `found` is set to the picture's entry when it has a texture, else to null.
+  SDL_Texture* texture(const std::string& name, const Picture** found = nullptr);
   SDL_Texture* placeholder_texture();
   // Pixel size from the PNG header, or by decoding other formats; cached.
   std::optional<Size> size(const std::string& name);
@@ -109,7 +107,6 @@ class Pictures {
   double upload_ms_per_byte = 1.0 / (1u << 20);  // learnt as pictures are uploaded
   std::uint64_t frame = 0;
   std::uint64_t scene = 0;  // preload() calls so far
-  const Picture* last_picture = nullptr;
   std::unordered_map<std::string, std::optional<Size>> picture_sizes;
   TexturePtr placeholder;
   std::size_t missing = 0;

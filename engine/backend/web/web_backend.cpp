@@ -384,7 +384,10 @@ struct WebBackend::Impl {
     return white.id;
   }
 
-  GLuint picture(const std::string& name) {
+  // The texture of a picture file (read on first use), of a canvas, or white for none; `found`
+  // is set to the picture's entry when it is a picture that was read, else to null.
+  GLuint picture(const std::string& name, const Picture** found = nullptr) {
+    if (found) *found = nullptr;
     if (name.empty()) return white_texture();
     if (name.rfind(kCanvasPrefix, 0) == 0) {
       const int id = std::atoi(name.c_str() + std::strlen(kCanvasPrefix));
@@ -430,11 +433,10 @@ struct WebBackend::Impl {
       it = pictures.emplace(name, std::move(p)).first;
     }
     it->second.last_used = frame;
-    if (it->second.tex.id) last_picture = &it->second;
-    return it->second.tex.id ? it->second.tex.id : placeholder_texture();
+    if (!it->second.tex.id) return placeholder_texture();
+    if (found) *found = &it->second;
+    return it->second.tex.id;
   }
-  // The picture the last call to picture() gave, if it was one that was read.
-  const Picture* last_picture = nullptr;
 
   // Pictures of scenes long gone are let go once they take much memory; they load again if needed.
   void forget_old_pictures() {
@@ -636,12 +638,11 @@ struct WebBackend::Impl {
     std::size_t count = std::min<std::size_t>(cmd.count, list.vertices.size() - cmd.first);
     count -= count % 3;
     if (count == 0) return;
-    last_picture = nullptr;
-    const GLuint t = picture(cmd.texture);
+    const Picture* p = nullptr;
+    const GLuint t = picture(cmd.texture, &p);
     scratch.clear();
     for (std::size_t i = 0; i < count; ++i) scratch.push_back(convert(xf, list.vertices[cmd.first + i]));
-    if (const Picture* p = last_picture;
-        p && (p->su != 1.0f || p->sv != 1.0f || p->ou != 0.0f || p->ov != 0.0f)) {
+    if (p && (p->su != 1.0f || p->sv != 1.0f || p->ou != 0.0f || p->ov != 0.0f)) {
       for (GlVertex& g : scratch) {
         g.u = g.u * p->su + p->ou;
         g.v = g.v * p->sv + p->ov;
