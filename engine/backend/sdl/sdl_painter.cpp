@@ -578,9 +578,7 @@ SDL_Vertex Painter::vertex(const Xform& xf, const DrawVertex& d) const {
   return v;
 }
 
-bool Painter::top_veil(const DrawList& list, Uint8& level) {
-  if (list.cmds.empty()) return false;
-  const DrawCmd& c = list.cmds.back();
+bool Painter::plain_veil(const DrawList& list, const DrawCmd& c, Uint8& level) {
   // Only what the stage makes: one plain black quad, the same alpha at every corner.
   if (!c.veil || c.kind != DrawCmd::Kind::Triangles || !c.texture.empty() || c.additive || c.count != 6 ||
       c.first + 6 > list.vertices.size())
@@ -591,7 +589,11 @@ bool Painter::top_veil(const DrawList& list, Uint8& level) {
     if (v.r != 0 || v.g != 0 || v.b != 0 || v.a != v0.a) return false;
   }
   level = static_cast<Uint8>(255 - v0.a);
-  return level != 255;
+  return true;
+}
+
+bool Painter::top_veil(const DrawList& list, Uint8& level) {
+  return !list.cmds.empty() && plain_veil(list, list.cmds.back(), level) && level != 255;
 }
 
 const DrawList& Painter::without_top(const DrawList& list) {
@@ -617,21 +619,14 @@ bool Painter::find_veil(const DrawList& list, std::size_t from) {
   for (std::size_t at = list.cmds.size(); at-- > from;) {
     const DrawCmd& c = list.cmds[at];
     if (!c.veil) continue;
-    // Only what the stage makes: one plain black quad, the same alpha at every corner.
-    if (c.kind != DrawCmd::Kind::Triangles || !c.texture.empty() || c.additive || c.count != 6 ||
-        c.first + 6 > list.vertices.size())
-      return false;
-    const DrawVertex& v0 = list.vertices[c.first];
-    for (std::uint32_t i = 0; i < 6; ++i) {
-      const DrawVertex& v = list.vertices[c.first + i];
-      if (v.r != 0 || v.g != 0 || v.b != 0 || v.a != v0.a) return false;
-    }
+    Uint8 level = 255;
+    if (!plain_veil(list, c, level)) return false;
     // Added light is not darkened the same way where it saturates (a sparkle's core would stay
     // bright under the veil): then the veil is drawn as it is.
     for (std::size_t i = from; i < at; ++i)
       if (list.cmds[i].additive) return false;
     veil_at = at;
-    veil_level = static_cast<Uint8>(255 - v0.a);
+    veil_level = level;
     return true;
   }
   return false;

@@ -292,6 +292,9 @@ class Painter {
   // there is none, or on the software renderer (there the veil is blended).
   bool find_veil(const DrawList& list, std::size_t from);
   void drop_veil() { veil_at = kNoVeil; }
+  // Whether command `c` of `list` is a veil as the stage makes it (one plain black quad, the same
+  // alpha at every corner), and how bright it leaves what is beneath.
+  static bool plain_veil(const DrawList& list, const DrawCmd& c, Uint8& level);
   // Through a GPU a veil on top of all (the last command) is taken off the list the frame is
   // worked out from: the kept frame holds the scene as it is, and is darkened as it is copied
   // out. Whether `list` ends in one, and how bright it leaves what is beneath.
