@@ -376,7 +376,6 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   // darkened as it is copied out (so a scene fading out is patched like any other frame).
   Uint8 veil = 255;
   const DrawList& l = !software && top_veil(list, veil) ? without_top(list) : list;
-  unveiled = &l != &list;
   make_keys(l, xf, base_clip, keys, keys_pieces);
   const std::size_t from = covered_start(l, keys, xf, base_clip);
   stats.skipped += from;
@@ -424,9 +423,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     SDL_RenderCopy(renderer, whole.get(), &base_clip, &base_clip);
     SDL_SetTextureColorMod(whole.get(), 255, 255, 255);
   } else if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h)) {
-    veil_over = veil;
-    paint_layered(l, xf, into, base_clip, from, out_w, out_h);
-    veil_over = 255;
+    paint_layered(l, xf, into, base_clip, from, out_w, out_h, veil);
   }
   // With no scene coming, the texture for painting ahead holds the base of the kept layer.
   if (ahead_is_base != (coming == nullptr)) {
@@ -461,7 +458,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
 }
 
 void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into,
-                            const SDL_Rect& base_clip, std::size_t from, int out_w, int out_h) {
+                            const SDL_Rect& base_clip, std::size_t from, int out_w, int out_h, Uint8 veil) {
   const std::size_t n = list.cmds.size();
   auto area = [&](std::size_t a, std::size_t b) {
     double s = 0.0;
@@ -484,7 +481,8 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   // So does what the layer painted ahead for it does not hold yet.
   const bool settled = common > 0 || kept > 0;
   if (((took && !from_base) || (!settled && prev_settled)) && n > from + 1) {
-    std::size_t guess = n - (unveiled ? 0 : 1) - from;
+    // (A list whose veil was taken off has no fade's quad left on top.)
+    std::size_t guess = n - (&list == &unveiled_list ? 0 : 1) - from;
     while (guess > 0 && !keys[from + guess - 1].level) --guess;
     common = std::max(common, guess);
   }
@@ -516,7 +514,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
     }
   }
   // A veil over the kept layer darkens its copy (one the layer holds already stays as it is).
-  const bool veiled = veil_over != 255 ? veil_under_all(list, from + kept) : find_veil(list, from + kept);
+  const bool veiled = veil != 255 ? darken_below(list, from + kept, n, veil) : find_veil(list, from + kept);
   if (kept > 0) {
     ++stats.uses;
     SDL_SetRenderTarget(renderer, into);
@@ -529,11 +527,11 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   paint_cmds(list, xf, into, base_clip, from + kept, n);
   drop_veil();
   // A veil taken off the list that could not be drawn as darker colours is blended on top.
-  if (veil_over != 255 && !veiled) {
+  if (veil != 255 && !veiled) {
     set_target(into);
     SDL_RenderSetClipRect(renderer, &base_clip);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, static_cast<Uint8>(255 - veil_over));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, static_cast<Uint8>(255 - veil));
     SDL_RenderFillRect(renderer, &base_clip);
     SDL_RenderSetClipRect(renderer, nullptr);
   }

@@ -602,12 +602,12 @@ const DrawList& Painter::without_top(const DrawList& list) {
   return unveiled_list;
 }
 
-bool Painter::veil_under_all(const DrawList& list, std::size_t from) {
+bool Painter::darken_below(const DrawList& list, std::size_t from, std::size_t at, Uint8 level) {
   drop_veil();
-  for (std::size_t i = from; i < list.cmds.size(); ++i)
+  for (std::size_t i = from; i < at; ++i)
     if (list.cmds[i].additive) return false;
-  veil_at = list.cmds.size();
-  veil_level = veil_over;
+  veil_at = at;
+  veil_level = level;
   return true;
 }
 
@@ -620,14 +620,8 @@ bool Painter::find_veil(const DrawList& list, std::size_t from) {
     const DrawCmd& c = list.cmds[at];
     if (!c.veil) continue;
     Uint8 level = 255;
-    if (!plain_veil(list, c, level)) return false;
-    // Added light is not darkened the same way where it saturates (a sparkle's core would stay
-    // bright under the veil): then the veil is drawn as it is.
-    for (std::size_t i = from; i < at; ++i)
-      if (list.cmds[i].additive) return false;
-    veil_at = at;
-    veil_level = level;
-    return true;
+    // Under added light (a sparkle's core would stay bright) the veil is drawn as it is.
+    return plain_veil(list, c, level) && darken_below(list, from, at, level);
   }
   return false;
 }

@@ -172,9 +172,10 @@ class Painter {
   // How many of `list`'s commands from `from` on the kept layer holds (0: it does not fit).
   std::size_t layer_holds(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
                           int out_w, int out_h);
-  // The frame painted with the kept layer beneath (see paint_frame), into `into`.
+  // The frame painted with the kept layer beneath (see paint_frame), into `into`; `veil` is the
+  // level of a veil taken off `list` (see top_veil), 255 for none.
   void paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
-                     std::size_t from, int out_w, int out_h);
+                     std::size_t from, int out_w, int out_h, Uint8 veil = 255);
 
   // ---- the coming scene, painted ahead (sdl_layers.cpp) ----
   // One more slice of `coming` into `ahead`, about `screens` screens of pixels, from where what
@@ -301,12 +302,10 @@ class Painter {
   static bool top_veil(const DrawList& list, Uint8& level);
   // `list` without its last command (into unveiled_list).
   const DrawList& without_top(const DrawList& list);
-  // Painting a list whose veil was taken off (veil_over its level, else 255): everything from
-  // `from` on is drawn darkened, unless added light is among it (false: the veil is blended after).
-  bool veil_under_all(const DrawList& list, std::size_t from);
+  // Commands [from, at) of `list` are to be drawn darkened to `level` / 255, unless added light
+  // is among them (false, and no veil: it is not darkened the same way where it saturates).
+  bool darken_below(const DrawList& list, std::size_t from, std::size_t at, Uint8 level);
   DrawList unveiled_list;
-  bool unveiled = false;  // this frame's list is the one drawn without its veil
-  Uint8 veil_over = 255;
   static constexpr std::size_t kNoVeil = static_cast<std::size_t>(-1);
   std::size_t veil_at = kNoVeil;
   Uint8 veil_level = 255;
