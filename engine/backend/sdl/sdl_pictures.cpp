@@ -68,6 +68,11 @@ SurfacePtr stretch(SDL_Surface* from, int w, int h) {
 
 DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, PictureFor use) {
   const bool crop = use == PictureFor::GpuTexture, for_texture = use != PictureFor::Pixels;
+  // Through a GPU the pixels are kept red byte first, as OpenGL takes them without reordering
+  // each one on the main thread when the texture is made (drawing them costs the same); those
+  // converted for the software renderer go blue byte first, its own order.
+  const Uint32 with_alpha = crop ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_ARGB8888;
+  const Uint32 without_alpha = crop ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_XRGB8888;
   DecodedPicture d;
   SurfacePtr loaded(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1));
   if (!loaded) {
@@ -78,7 +83,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, Pi
   // are then.)
   if (const auto part = png_part(bytes); part && loaded->w == part->w && loaded->h == part->h) {
     // A file holding only the part of a picture that is not clear.
-    SurfacePtr p(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr p(SDL_ConvertSurfaceFormat(loaded.get(), with_alpha, 0));
     loaded.reset();
     if (!p || SDL_MUSTLOCK(p.get())) {
       d.error = p ? "cannot place its pixels" : SDL_GetError();
@@ -104,8 +109,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, Pi
       d.surface = std::move(p);
       return d;
     }
-    SurfacePtr whole(
-        SDL_CreateRGBSurfaceWithFormat(0, part->whole_w, part->whole_h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, part->whole_w, part->whole_h, 32, with_alpha));
     if (!whole) {
       d.error = SDL_GetError();
       return d;
@@ -136,7 +140,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, Pi
     d.held = d.visible;
     if (loaded->format->BytesPerPixel == 4) {
       d.surface = std::move(loaded);
-    } else if (SurfacePtr x = SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0))) {
+    } else if (SurfacePtr x = SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), without_alpha, 0))) {
       d.surface = std::move(x);
     } else {
       d.surface = std::move(loaded);
@@ -149,7 +153,7 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, Pi
   if (loaded->format->BytesPerPixel == 4 && loaded->format->Amask != 0 && !SDL_HasColorKey(loaded.get())) {
     s = std::move(loaded);
   } else {
-    s.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    s.reset(SDL_ConvertSurfaceFormat(loaded.get(), with_alpha, 0));
     loaded.reset();
     if (!s) {
       d.error = SDL_GetError();

@@ -1,8 +1,8 @@
 #pragma once
-// Reading pictures for the SDL backend: a file decoded into a surface in the renderer's own pixel
-// format, made smaller first when it is drawn much smaller than it is, and two threads that read
-// the pictures a scene is about to show while the frames go on. Only surfaces are made here
-// (never textures), so this may run on any thread.
+// Reading pictures for the SDL backend: a file decoded into a surface in a pixel format the
+// renderer takes as it is, made smaller first when it is drawn much smaller than it is, and two threads that
+// read the pictures a scene is about to show while the frames go on. Only surfaces are made here (never
+// textures), so this may run on any thread.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
