@@ -26,9 +26,9 @@ using eng::sdl::Pictures;
 // Opaque PNG files of w x h pixels held in memory.
 class MemoryPictures : public eng::FileSource {
  public:
-  void add(const std::string& name, int w, int h) {
+  void add(const std::string& name, int w, int h, Uint32 argb = 0xFF3080C0u) {
     eng::sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    SDL_FillRect(s.get(), nullptr, 0xFF3080C0u);
+    SDL_FillRect(s.get(), nullptr, argb);
     std::string bytes(static_cast<std::size_t>(w) * h * 4 + 1024, '\0');
     SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_EQ(IMG_SavePNG_RW(s.get(), rw, 0), 0) << IMG_GetError();
@@ -172,6 +172,83 @@ std::array<int, 4> green_box(const eng::Image& shot) {
 
 // An engine on the SDL software renderer (640 x 1136 pixels: one a design unit) reading the
 // pictures in `dir`; `sdl` is null if it could not be made.
+// An OpenGL renderer through SDL's offscreen video driver, where there is one.
+struct OffscreenOpenGl {
+  OffscreenOpenGl() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = SDL_GetError();
+      return;
+    }
+    video = true;
+    window = SDL_CreateWindow("pictures", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) != "opengl")
+      why = renderer ? std::string("fell back to ") + info.name : SDL_GetError();
+  }
+  ~OffscreenOpenGl() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  bool video = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::string why;
+};
+
+TEST(PicturesThroughAGpu, ABigPictureOfAGoneSceneLendsItsTextureToTheNextOfItsSizeWhichShowsItsOwnPixels) {
+  OffscreenOpenGl gl;
+  if (!gl.why.empty()) GTEST_SKIP() << "no offscreen OpenGL here: " << gl.why;
+  MemoryPictures files_;
+  // Backgrounds of 512 x 512 (1 MB each) and a popup of another size.
+  files_.add("bg_a.png", 512, 512, 0xFFFF0000u);
+  files_.add("bg_b.png", 512, 512, 0xFF0000FFu);
+  files_.add("bg_c.png", 512, 512, 0xFF00FF00u);
+  files_.add("popup_c.png", 640, 480, 0xFFFFFF00u);
+  Pictures pictures(gl.renderer, 1536 * 1024);
+  pictures.set_files(&files_);
+  auto play = [&](const std::vector<std::string>& shown, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      for (const std::string& name : shown) pictures.texture(name);
+      pictures.end_frame();
+    }
+  };
+  auto shows = [&](const std::string& name) {
+    SDL_Texture* t = pictures.texture(name);
+    SDL_SetRenderDrawColor(gl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(gl.renderer);
+    SDL_RenderCopy(gl.renderer, t, nullptr, nullptr);
+    Uint32 px = 0;
+    const SDL_Rect one{32, 32, 1, 1};
+    SDL_RenderReadPixels(gl.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+    return px;
+  };
+  pictures.preload({{"bg_a.png", {512, 512}}}, eng::sdl::Xform{});
+  play({"bg_a.png"}, 5);
+  SDL_Texture* first = pictures.texture("bg_a.png");
+  // A draw leaves it tinted; the picture that takes the texture over must not be.
+  SDL_SetTextureColorMod(first, 10, 20, 30);
+  SDL_SetTextureAlphaMod(first, 40);
+  pictures.preload({{"bg_b.png", {512, 512}}}, eng::sdl::Xform{});
+  play({"bg_b.png"}, 300);
+  ASSERT_FALSE(pictures.holds("bg_a.png"));
+
+  pictures.preload({{"bg_c.png", {512, 512}}, {"popup_c.png", {640, 480}}}, eng::sdl::Xform{});
+  play({"bg_c.png", "popup_c.png"}, 2);
+  EXPECT_EQ(pictures.texture("bg_c.png"), first);
+  EXPECT_NE(pictures.texture("popup_c.png"), first);
+  EXPECT_EQ(shows("bg_c.png"), 0xFF00FF00u);
+  EXPECT_EQ(shows("popup_c.png"), 0xFFFFFF00u);
+  EXPECT_EQ(shows("bg_b.png"), 0xFF0000FFu);
+  // The first scene's background drawn again is read again, into a texture of its own.
+  play({"bg_a.png"}, 1);
+  EXPECT_EQ(shows("bg_a.png"), 0xFFFF0000u);
+  EXPECT_EQ(shows("bg_c.png"), 0xFF00FF00u);
+}
+
 struct SoftwareEngine {
   explicit SoftwareEngine(const fs::path& dir) {
     eng::SdlBackendConfig bc;

@@ -119,7 +119,8 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
       if (p.texture && SDL_UpdateTexture(p.texture.get(), &d.part, d.surface->pixels, d.surface->pitch) != 0)
         p.texture.reset();
     } else {
-      p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
+      p.texture = take_spare(*d.surface);
+      if (!p.texture) p.texture.reset(SDL_CreateTextureFromSurface(renderer, d.surface.get()));
     }
     p.bytes = static_cast<std::size_t>(p.held.w) * p.held.h * 4;
   }
@@ -229,12 +230,47 @@ void Pictures::end_frame() {
   for (auto it : gone) {
     if (picture_bytes <= budget) break;
     picture_bytes -= it->second.bytes;
+    keep_spare(std::move(it->second.texture));
     pictures.erase(it);
   }
 }
 
+void Pictures::keep_spare(TexturePtr t) {
+  // The software renderer's textures are plain memory, as quick to make as to fill.
+  if (texture_use != PictureFor::GpuTexture) return;
+  Spare spare;
+  int access = 0;
+  if (!t || SDL_QueryTexture(t.get(), &spare.format, &access, &spare.w, &spare.h) != 0 ||
+      access != SDL_TEXTUREACCESS_STATIC || static_cast<std::int64_t>(spare.w) * spare.h < kShrinkPixels)
+    return;
+  spare.bytes = static_cast<std::size_t>(spare.w) * spare.h * 4;
+  spare.texture = std::move(t);
+  spares.insert(spares.begin(), std::move(spare));  // the newest first
+  std::size_t kept = 0;
+  for (auto it = spares.begin(); it != spares.end();) {
+    kept += it->bytes;
+    it = kept > kSpareBytes ? spares.erase(it) : it + 1;
+  }
+}
+
+TexturePtr Pictures::take_spare(const SDL_Surface& s) {
+  if (SDL_MUSTLOCK(&s)) return nullptr;
+  for (auto it = spares.begin(); it != spares.end(); ++it) {
+    if (it->format != s.format->format || it->w != s.w || it->h != s.h) continue;
+    TexturePtr t = std::move(it->texture);
+    spares.erase(it);
+    // As a new texture would be; the picture it held is written over whole.
+    SDL_SetTextureColorMod(t.get(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.get(), 255);
+    if (SDL_UpdateTexture(t.get(), nullptr, s.pixels, s.pitch) != 0) return nullptr;
+    return t;
+  }
+  return nullptr;
+}
+
 void Pictures::drop_textures() {
   pictures.clear();
+  spares.clear();
   growing.clear();
   picture_bytes = 0;
   placeholder.reset();

@@ -89,6 +89,21 @@ class Pictures {
 
   std::unordered_set<std::string> growing;  // read again whole (see grow)
 
+  // Through a GPU big textures of pictures let go are kept, up to kSpareBytes, to take the next
+  // picture of the same size and pixel format (the next scene's background, most often): filling
+  // a texture costs much less than making one of a few megabytes.
+  struct Spare {
+    TexturePtr texture;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kSpareBytes = 12u << 20;
+  void keep_spare(TexturePtr t);
+  // A spare filled with the surface's pixels, or null when none fits.
+  TexturePtr take_spare(const SDL_Surface& s);
+  std::vector<Spare> spares;  // the newest first
+
   // A picture read ahead is kept this many frames even if not drawn yet.
   static constexpr std::uint64_t kPreloadGrace = 180;
   // Pictures of this many pixels or more (1 MB) are kept at the size they are drawn (and a
