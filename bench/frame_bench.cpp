@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
     std::vector<FrameLine> lines;
     frame.reserve(steps);
     sdl->take_tally();
-    const std::size_t patched_before = sdl->frames_patched();
+    const std::size_t patched_before = sdl->frames_patched(), screens_before = sdl->screens_patched();
     const std::size_t slices_before = sdl->ahead_slices(), restarts_before = sdl->ahead_restarts(),
                       taken_before = sdl->ahead_taken();
     const double patched_pixels_before = sdl->patched_pixels();
@@ -496,8 +496,9 @@ int main(int argc, char** argv) {
     if (const std::size_t patched = sdl->frames_patched() - patched_before; patched > 0) {
       std::printf(
           "  %-20s kept frame: %zu of %zu frames painted again only where they changed, %.0fk pixels a "
-          "frame\n",
-          "", patched, frame.size(), (sdl->patched_pixels() - patched_pixels_before) / patched / 1000.0);
+          "frame; %zu copied to the screen only there\n",
+          "", patched, frame.size(), (sdl->patched_pixels() - patched_pixels_before) / patched / 1000.0,
+          sdl->screens_patched() - screens_before);
     }
     if (const std::size_t slices = sdl->ahead_slices() - slices_before; slices > 0) {
       std::printf(

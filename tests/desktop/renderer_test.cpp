@@ -1009,6 +1009,61 @@ TEST_P(Renderer, AFadeIsPaintedAgainOnlyWhereTheSceneBeneathChanged) {
   }
 }
 
+// Through OpenGL on a screen that keeps its pixels from one frame to the next (the offscreen
+// driver's), a frame is copied onto it only where it changed, once three frames found it kept.
+// What the screen shows must be, frame by frame, what painting everything shows: a sprite moving
+// over a still room, a fade through black (copied whole, frame by frame) and the room after it.
+// On a screen that hands each frame something else (filled with magenta here after each frame),
+// the check finds it out and every frame is copied whole, as before.
+TEST_P(Renderer, OntoAScreenThatKeepsItsPixelsOnlyWhatChangedIsCopiedAndTheScreenShowsTheSameFrames) {
+  if (GetParam() == Driver::Software) GTEST_SKIP() << "the software renderer paints its frames whole";
+  auto frame = [](int k) {
+    DrawList l;
+    quad(l, "green.png", 0, 0, 640, 1136);
+    quad(l, "half.png", 40, 200, 600, 736, {255, 0, 255}, 120);
+    quad(l, "", 20.0f + 20.0f * k, 1000, 60, 60, {255, 255, 255});  // the moving sprite
+    if (k >= 10 && k < 14) l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(60 * (k - 9)));
+    return l;
+  };
+  auto shown = [&] {
+    auto px = sdl_->screen_pixels();
+    EXPECT_TRUE(px);
+    eng::Image img;
+    if (px) img = {px->w, px->h, px->rgba};
+    return img;
+  };
+  for (const bool forgets : {false, true}) {
+    SCOPED_TRACE(forgets ? "a screen that forgets" : "a screen that keeps its pixels");
+    sdl_->set_fill_saving(true);
+    const std::size_t before = sdl_->screens_patched();
+    std::vector<eng::Image> kept;
+    for (int k = 0; k < 20; ++k) {
+      sdl_->present(frame(k));
+      kept.push_back(shown());
+      if (forgets) sdl_->forget_screen();
+    }
+    if (forgets) {
+      EXPECT_FALSE(sdl_->screen_keeps_pixels());
+      EXPECT_EQ(sdl_->screens_patched(), before);
+    } else {
+      ASSERT_TRUE(sdl_->screen_keeps_pixels()) << "the offscreen driver's screen keeps its pixels";
+      // Frames 4 to 9 and 15 to 19 (the first after the fade is copied whole).
+      EXPECT_GE(sdl_->screens_patched(), before + 11);
+    }
+    sdl_->set_fill_saving(false);
+    std::vector<eng::Image> whole;
+    for (int k = 0; k < 20; ++k) {
+      sdl_->present(frame(k));
+      whole.push_back(shown());
+    }
+    expect_same_frames(kept, whole, 2);
+    // Where the sprite is, it shows; where it was two frames before, the room shows again.
+    EXPECT_COLOR(kept[8], 200, 1030, (Rgb{255, 255, 255}));
+    EXPECT_COLOR(kept[9], 170, 1030, (Rgb{0, 200, 0}));
+    EXPECT_COLOR(kept[19], 420, 1030, (Rgb{255, 255, 255}));
+  }
+}
+
 // A fade through black: the veil over the scene may be drawn as the scene's colours darkened
 // instead of a blended black quad (through OpenGL). Either way the frame looks the same, whether
 // the scene comes from the kept layer or is painted whole, and with added light beneath (which

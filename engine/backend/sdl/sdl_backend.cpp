@@ -127,7 +127,8 @@ struct SdlBackend::Impl {
   }
 
   void paint_frame(const DrawList& list, SDL_Texture* into, const DrawList* coming = nullptr) {
-    painter->clear_target(into);
+    // (It clears `into` itself, unless the screen holds the frame before and only what changed
+    // is copied onto it.)
     painter->paint_frame(list, screen.frame_xform(), into, screen.viewport(), coming);
   }
 
@@ -322,6 +323,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
     im.canvases->rebuild(false);
   };
   im.events->on_device_reset = [&im] { im.device_reset(); };
+  im.events->on_screen_damaged = [&im] { im.painter->screen_damaged(); };
   im.canvases->on_pixels_lost = [owner = b.get()] {
     if (owner->canvases_lost) owner->canvases_lost();
   };
@@ -504,6 +506,7 @@ void SdlBackend::prepare_raw(const DrawList& list) {
 void SdlBackend::paint_raw() {
   Impl& im = *impl_;
   SDL_Renderer* r = im.renderer.get();
+  im.painter->screen_touched();
   SDL_SetRenderTarget(r, nullptr);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
@@ -562,6 +565,33 @@ void SdlBackend::set_fill_saving(bool on) { impl_->painter->set_fill_saving(on);
 std::size_t SdlBackend::layer_builds() const { return impl_->painter->layer_stats().builds; }
 std::size_t SdlBackend::layer_uses() const { return impl_->painter->layer_stats().uses; }
 std::size_t SdlBackend::frames_patched() const { return impl_->painter->layer_stats().patched; }
+
+std::size_t SdlBackend::screens_patched() const { return impl_->painter->layer_stats().screen_patched; }
+
+bool SdlBackend::screen_keeps_pixels() const { return impl_->painter->screen_keeps(); }
+
+void SdlBackend::forget_screen() {
+  Impl& im = *impl_;
+  SDL_SetRenderTarget(im.renderer.get(), nullptr);
+  SDL_RenderSetClipRect(im.renderer.get(), nullptr);
+  SDL_SetRenderDrawBlendMode(im.renderer.get(), SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(im.renderer.get(), 255, 0, 255, 255);
+  SDL_RenderClear(im.renderer.get());
+}
+
+std::optional<Pixels> SdlBackend::screen_pixels() {
+  Impl& im = *impl_;
+  int w = 0, h = 0;
+  SDL_SetRenderTarget(im.renderer.get(), nullptr);
+  if (SDL_GetRendererOutputSize(im.renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0) return std::nullopt;
+  Pixels px;
+  px.w = w;
+  px.h = h;
+  px.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  if (SDL_RenderReadPixels(im.renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), w * 4) != 0)
+    return std::nullopt;
+  return px;
+}
 std::size_t SdlBackend::ahead_slices() const { return impl_->painter->layer_stats().ahead_slices; }
 std::size_t SdlBackend::ahead_restarts() const { return impl_->painter->layer_stats().ahead_restarts; }
 std::size_t SdlBackend::ahead_taken() const { return impl_->painter->layer_stats().ahead_taken; }

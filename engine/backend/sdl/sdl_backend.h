@@ -113,6 +113,16 @@ class SdlBackend : public Backend {
   std::size_t layer_uses() const;
   // Frames painted only where they changed (through a GPU), and the pixels painted for them.
   std::size_t frames_patched() const;
+  // Frames copied to the screen only where they changed, the screen keeping the rest; whether the
+  // screen was found to keep its pixels from one frame to the next.
+  std::size_t screens_patched() const;
+  bool screen_keeps_pixels() const;
+  // The screen's pixels as they are now (after present(): the frame shown, where the screen keeps
+  // its pixels), top row first.
+  std::optional<Pixels> screen_pixels();
+  // Fills the screen with magenta, as a platform whose screen does not keep its pixels would hand
+  // the next frame something else.
+  void forget_screen();
   // The software renderer's layer with a hole: made, and frames painted on it.
   std::size_t cut_builds() const;
   std::size_t cut_uses() const;

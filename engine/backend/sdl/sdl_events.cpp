@@ -70,14 +70,22 @@ void EventTranslator::translate(const SDL_Event& e, std::vector<BackendEvent>& o
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          if (on_screen_damaged) on_screen_damaged();
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
           to_background();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          to_foreground();
+          break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+          if (on_screen_damaged) on_screen_damaged();
           to_foreground();
           break;
         default:

@@ -18,6 +18,8 @@ class EventTranslator {
   // The renderer's render targets lost their pixels / the whole device was reset.
   std::function<void()> on_targets_reset;
   std::function<void()> on_device_reset;
+  // The window was shown again, uncovered or changed: what its screen held may be gone.
+  std::function<void()> on_screen_damaged;
 
   void translate(const SDL_Event& e, std::vector<BackendEvent>& out);
 

@@ -155,6 +155,7 @@ void Painter::set_fill_saving(bool on) {
 void Painter::drop_layer() {
   layer_count = 0;
   whole_ok = false;
+  screen_damaged();  // the window may have changed
   drop_ahead();
   cut_ok = false;
 }
@@ -359,9 +360,13 @@ std::size_t Painter::layer_holds(const DrawList& list, const Xform& xf, const SD
 void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                           const DrawList* coming) {
   if (!saving) {
+    clear_target(into);
     paint(list, xf, into, base_clip);
+    if (!into) screen_touched();
     return;
   }
+  // (The pixel marked by the frame before is read before anything is drawn.)
+  const bool marked = !into && check_screen();
   // A frame that paints a kept layer (made or grown) or a layer with a hole has done its dear
   // work already: it paints no base ahead (a coming scene's slices cannot wait).
   const std::size_t builds_before = stats.builds + stats.cut_builds;
@@ -382,7 +387,8 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
                          same_rect(base_clip, prev_clip);
   const bool small = !software && as_before && find_patches(l, from);
-  if (small && whole_ok) {
+  const bool patching = small && whole_ok;
+  if (patching) {
     // Only what changed is painted again, each rectangle as a whole frame is: from the kept
     // layer where it still holds the bottom of this frame, else from transparent black up.
     const std::size_t kept = layer_holds(l, xf, base_clip, from, out_w, out_h);
@@ -416,15 +422,32 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     whole_ok = false;
   }
   if (whole_ok) {
+    // Onto a screen that kept the frame before as it was copied out, only what changed.
+    const bool part = !into && patching && screen_holds && screen_keeps() && screen_veil == veil &&
+                      same_rect(screen_clip, base_clip);
+    if (!part) clear_target(into);
     SDL_SetRenderTarget(renderer, into);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetTextureBlendMode(whole.get(), SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(whole.get(), veil, veil, veil);
-    SDL_RenderCopy(renderer, whole.get(), &base_clip, &base_clip);
+    if (part) {
+      for (const SDL_Rect& r : patches) SDL_RenderCopy(renderer, whole.get(), &r, &r);
+      if (marked) SDL_RenderCopy(renderer, whole.get(), &mark_at, &mark_at);
+      ++stats.screen_patched;
+    } else {
+      SDL_RenderCopy(renderer, whole.get(), &base_clip, &base_clip);
+    }
     SDL_SetTextureColorMod(whole.get(), 255, 255, 255);
-  } else if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h)) {
-    paint_layered(l, xf, into, base_clip, from, out_w, out_h, veil);
+    screen_holds = !into;
+    screen_veil = veil;
+    screen_clip = base_clip;
+    if (!into) mark_screen(base_clip);
+  } else {
+    clear_target(into);
+    if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h))
+      paint_layered(l, xf, into, base_clip, from, out_w, out_h, veil);
   }
+  if (into || !whole_ok) screen_holds = false;
   // With no scene coming, the texture for painting ahead holds the base of the kept layer.
   if (ahead_is_base != (coming == nullptr)) {
     drop_ahead();
@@ -655,6 +678,42 @@ bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& 
   if (!ahead_is_base) drop_ahead();
   ++stats.ahead_taken;
   return true;
+}
+
+bool Painter::check_screen() {
+  ++frames_since_check;
+  if (!screen_marked) return false;
+  screen_marked = false;
+  Uint32 px = 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  if (SDL_RenderReadPixels(renderer, &mark_at, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0 ||
+      (px & 0xFFFFFFu) != mark_value) {
+    screen_forgets = true;
+    screen_holds = false;
+    return false;
+  }
+  ++screen_proofs;
+  frames_since_check = 0;
+  return true;
+}
+
+void Painter::mark_screen(const SDL_Rect& base_clip) {
+  if (screen_forgets || base_clip.w <= 0 || base_clip.h <= 0) return;
+  if (screen_proofs >= kScreenProofs && frames_since_check < kScreenRecheckFrames) return;
+  mark_at = {base_clip.x + base_clip.w / 2, base_clip.y + base_clip.h / 2, 1, 1};
+  Uint32 px = 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  if (SDL_RenderReadPixels(renderer, &mark_at, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) {
+    screen_forgets = true;
+    return;
+  }
+  mark_value = (px ^ 1u) & 0xFFFFFFu;
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(mark_value >> 16), static_cast<Uint8>(mark_value >> 8),
+                         static_cast<Uint8>(mark_value), 255);
+  SDL_RenderFillRect(renderer, &mark_at);
+  screen_marked = true;
 }
 
 bool Painter::find_patches(const DrawList& list, const std::size_t from) {

@@ -50,6 +50,21 @@ class Painter {
   void canvas_changed() { ++canvas_generation; }
   // Render targets lost their pixels (or the window changed): the kept layer goes.
   void drop_layer();
+  // Something else was drawn on the screen: it no longer holds the frame painted last (nor the
+  // pixel marked for a check, see check_screen).
+  void screen_touched() {
+    screen_holds = false;
+    screen_marked = false;
+  }
+  // The window was uncovered, shown again or changed: its screen may have lost the frame, and
+  // whether it keeps its pixels is found out again.
+  void screen_damaged() {
+    screen_touched();
+    screen_proofs = 0;
+  }
+  // Whether the screen was found to keep its pixels from one frame to the next (see
+  // check_screen), so that a frame copies out of the kept frame only what changed.
+  bool screen_keeps() const { return screen_proofs >= kScreenProofs && !screen_forgets; }
   // Clears the kept layer's pixels, as a platform that lost its render targets would.
   void wipe_layer() {
     if (layer) clear_target(layer.get());
@@ -64,6 +79,8 @@ class Painter {
     // Frames painted only where they changed, and the pixels painted again for them.
     std::size_t patched = 0;
     double patched_pixels = 0.0;
+    // Frames whose copy to the screen was only of what changed (the screen kept the rest).
+    std::size_t screen_patched = 0;
     // Slices of a coming scene painted ahead, times it was painted again from the start because
     // what was painted changed, and times it became the kept layer on the frame that showed it.
     std::size_t ahead_slices = 0, ahead_restarts = 0, ahead_taken = 0;
@@ -285,6 +302,31 @@ class Painter {
   TexturePtr whole;  // the frame before, as painted, when whole_ok
   int whole_w = 0, whole_h = 0;
   bool whole_ok = false;
+
+  // ---- a screen that keeps its pixels ----
+  // Many platforms hand a fresh screen to each frame, but some keep the last one's pixels: there
+  // a frame copied out of the kept frame need only copy what changed, not every pixel (on a GPU
+  // that is the processor, a copy of the screen costs as much as a third of a frame). Whether the
+  // screen keeps them is checked as frames go: one pixel of a frame, in the middle of the view, is
+  // changed by one step of blue (nobody sees it), and the next frame looks whether it is still so.
+  // Three checks in a row must find it kept, and it is checked again every two seconds and after
+  // the window was uncovered or changed; one check that does not find it stops the partial copies
+  // for good.
+  // Reads the pixel marked by the frame before, if any; false when it was not kept.
+  bool check_screen();
+  // Marks the pixel, when a check is due.
+  void mark_screen(const SDL_Rect& base_clip);
+  static constexpr int kScreenProofs = 3;
+  static constexpr int kScreenRecheckFrames = 120;
+  bool screen_holds = false;  // the screen holds the kept frame as last copied out, darkened by:
+  Uint8 screen_veil = 255;
+  SDL_Rect screen_clip{0, 0, 0, 0};
+  int screen_proofs = 0;
+  bool screen_forgets = false;
+  int frames_since_check = 0;
+  bool screen_marked = false;
+  SDL_Rect mark_at{0, 0, 1, 1};
+  Uint32 mark_value = 0;           // 0xRRGGBB
   const SDL_Rect* only = nullptr;  // paint_cmds draws only what touches this rectangle
 
   // ---- a fade through black without blending the screen (sdl_painter.cpp) ----
