@@ -681,7 +681,7 @@ bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& 
 }
 
 bool Painter::check_screen() {
-  ++frames_since_check;
+  if (frames_since_check < kScreenRecheckFrames) ++frames_since_check;
   if (!screen_marked) return false;
   screen_marked = false;
   Uint32 px = 0;
