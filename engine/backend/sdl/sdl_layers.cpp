@@ -446,8 +446,8 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     clear_target(into);
     if (!software || !paint_cut(list, xf, into, base_clip, from, out_w, out_h))
       paint_layered(l, xf, into, base_clip, from, out_w, out_h, veil);
+    screen_holds = false;
   }
-  if (into || !whole_ok) screen_holds = false;
   // With no scene coming, the texture for painting ahead holds the base of the kept layer.
   if (ahead_is_base != (coming == nullptr)) {
     drop_ahead();
@@ -680,14 +680,20 @@ bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& 
   return true;
 }
 
+bool Painter::screen_pixel(Uint32& rgb) {
+  Uint32 px = 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  if (SDL_RenderReadPixels(renderer, &mark_at, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return false;
+  rgb = px & 0xFFFFFFu;
+  return true;
+}
+
 bool Painter::check_screen() {
   if (frames_since_check < kScreenRecheckFrames) ++frames_since_check;
   if (!screen_marked) return false;
   screen_marked = false;
-  Uint32 px = 0;
-  SDL_SetRenderTarget(renderer, nullptr);
-  if (SDL_RenderReadPixels(renderer, &mark_at, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0 ||
-      (px & 0xFFFFFFu) != mark_value) {
+  Uint32 rgb = 0;
+  if (!screen_pixel(rgb) || rgb != mark_value) {
     screen_forgets = true;
     screen_holds = false;
     return false;
@@ -701,13 +707,12 @@ void Painter::mark_screen(const SDL_Rect& base_clip) {
   if (screen_forgets || base_clip.w <= 0 || base_clip.h <= 0) return;
   if (screen_proofs >= kScreenProofs && frames_since_check < kScreenRecheckFrames) return;
   mark_at = {base_clip.x + base_clip.w / 2, base_clip.y + base_clip.h / 2, 1, 1};
-  Uint32 px = 0;
-  SDL_SetRenderTarget(renderer, nullptr);
-  if (SDL_RenderReadPixels(renderer, &mark_at, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) {
+  Uint32 rgb = 0;
+  if (!screen_pixel(rgb)) {
     screen_forgets = true;
     return;
   }
-  mark_value = (px ^ 1u) & 0xFFFFFFu;
+  mark_value = rgb ^ 1u;
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(mark_value >> 16), static_cast<Uint8>(mark_value >> 8),

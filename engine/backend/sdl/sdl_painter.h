@@ -316,6 +316,8 @@ class Painter {
   bool check_screen();
   // Marks the pixel, when a check is due.
   void mark_screen(const SDL_Rect& base_clip);
+  // The screen's pixel at mark_at, as 0xRRGGBB; false if it cannot be read.
+  bool screen_pixel(Uint32& rgb);
   static constexpr int kScreenProofs = 3;
   static constexpr int kScreenRecheckFrames = 120;
   bool screen_holds = false;  // the screen holds the kept frame as last copied out, darkened by:

@@ -243,12 +243,11 @@ void Pictures::keep_spare(TexturePtr t) {
   if (!t || SDL_QueryTexture(t.get(), &spare.format, &access, &spare.w, &spare.h) != 0 ||
       access != SDL_TEXTUREACCESS_STATIC || static_cast<std::int64_t>(spare.w) * spare.h < kShrinkPixels)
     return;
-  spare.bytes = static_cast<std::size_t>(spare.w) * spare.h * 4;
   spare.texture = std::move(t);
   spares.insert(spares.begin(), std::move(spare));  // the newest first
   std::size_t kept = 0;
   for (auto it = spares.begin(); it != spares.end();) {
-    kept += it->bytes;
+    kept += static_cast<std::size_t>(it->w) * it->h * 4;
     it = kept > kSpareBytes ? spares.erase(it) : it + 1;
   }
 }

@@ -96,7 +96,6 @@ class Pictures {
     TexturePtr texture;
     Uint32 format = 0;
     int w = 0, h = 0;
-    std::size_t bytes = 0;
   };
   static constexpr std::size_t kSpareBytes = 12u << 20;
   void keep_spare(TexturePtr t);
