@@ -9,6 +9,7 @@
 
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_memory.h"
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 
@@ -1249,6 +1250,44 @@ TEST_P(Renderer, AHelpPopupOpeningOverARoomPaintsTheRoomOnlyOnce) {
 
 // Without a graphics card OpenGL is drawn on the processor, slower than SDL's software renderer:
 // a window then takes the software one, unless a driver was asked for by name.
+// A half-transparent picture drawn scaled, a little smaller each frame (a toy shrinking back):
+// SDL's software renderer copies it through a picture of the copy's size made for the moment,
+// a block that is kept and given again the next frame instead of being mapped afresh. OpenGL
+// copies nothing that way. The frames look the same as ever.
+TEST_P(Renderer, AScaledPictureCopiedEachFrameInSoftwareGetsItsBlockAgain) {
+  eng::sdl::release_kept_blocks();
+  const std::size_t given_before = eng::sdl::kept_blocks_given();
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    DrawList l;
+    quad(l, "", 0, 0, 640, 1136, {200, 200, 200});
+    const float side = 560.0f - 4.0f * k;
+    quad(l, "ring.png", 320 - side / 2, 480 - side / 2, side, side, {255, 255, 255}, 200);
+    const eng::Image img = paint(l);
+    // The ring's blue middle (its picture's centre is 80, 70 of 160 x 160), at 200 of 255 over
+    // the grey; the grey outside the ring.
+    EXPECT_COLOR(img, 320, 480 + side * (0.5f - 70.0f / 160.0f), (Rgb{43, 43, 243}));
+    EXPECT_COLOR(img, 320, 480 + side * 0.48f, (Rgb{200, 200, 200}));
+    if (GetParam() == Driver::Software) {
+      EXPECT_GE(eng::sdl::kept_block_bytes(), 1u << 20);
+    } else {
+      EXPECT_EQ(eng::sdl::kept_block_bytes(), 0u);
+    }
+  }
+  const std::size_t given = eng::sdl::kept_blocks_given() - given_before;
+  if (GetParam() == Driver::Software) {
+    EXPECT_GE(given, 4u);
+  } else {
+    EXPECT_EQ(given, 0u);
+  }
+  // Two frames without it: the kept block has gone back.
+  DrawList plain;
+  quad(plain, "", 0, 0, 640, 1136, {200, 200, 200});
+  paint(plain);
+  paint(plain);
+  EXPECT_EQ(eng::sdl::kept_block_bytes(), 0u);
+}
+
 TEST(RendererChoice, SoftwareReplacesOpenGlOnlyWhenItRunsOnTheProcessorAndNoDriverWasNamed) {
   struct Case {
     const char *requested, *active, *gl;

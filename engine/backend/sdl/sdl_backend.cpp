@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/sdl_canvases.h"
 #include "engine/backend/sdl/sdl_events.h"
 #include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_memory.h"
 #include "engine/backend/sdl/sdl_painter.h"
 #include "engine/backend/sdl/sdl_picture_cache.h"
 #include "engine/backend/sdl/sdl_pictures.h"
@@ -36,6 +37,8 @@ struct SdlBackend::Impl {
   bool events_inited = false;
   bool video_inited = false;
   bool image_inited = false;
+  // Draws in software: the big blocks SDL frees while painting are kept (see sdl_memory.h).
+  bool keeping_blocks = false;
   Size device = kDesignSize;
 
   sdl::WindowPtr window;
@@ -121,6 +124,7 @@ struct SdlBackend::Impl {
     window.reset();
     surface.reset();
     audio.reset();
+    if (keeping_blocks) sdl::release_kept_blocks();
     if (image_inited) IMG_Quit();
     if (video_inited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (events_inited) SDL_QuitSubSystem(SDL_INIT_EVENTS);
@@ -137,10 +141,15 @@ struct SdlBackend::Impl {
     // The frame before this one is drawn first (its time is its own, not this frame's).
     wait_for_last_frame();
     const Uint64 start = SDL_GetPerformanceCounter();
-    paint_frame(list, nullptr, coming);
-    const double painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
-                              static_cast<double>(SDL_GetPerformanceFrequency());
-    SDL_RenderPresent(renderer.get());
+    double painted_ms = 0;
+    {
+      std::optional<sdl::KeepFreedBlocks> keep;
+      if (keeping_blocks) keep.emplace();
+      paint_frame(list, nullptr, coming);
+      painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+      SDL_RenderPresent(renderer.get());
+    }
     mark_frame_end();
     text->end_frame();
     pictures->end_frame();
@@ -148,6 +157,7 @@ struct SdlBackend::Impl {
     // (a 60 Hz frame with a little to spare), at least 3 ms' worth and at most 10: a scene of many
     // big pictures needs most of a fade's first half for them.
     pictures->upload_ready(std::clamp(14.0 - painted_ms, 3.0, 10.0));
+    if (keeping_blocks) sdl::age_kept_blocks();
     last = list;
     if (coming) {
       last_coming = *coming;
@@ -228,6 +238,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
+  sdl::route_sdl_allocations();
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   Impl& im = *b->impl_;
   im.headless = config.headless;
@@ -310,6 +321,9 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   im.screen.renderer = im.renderer.get();
   im.screen.device = im.device;
   im.screen.design = config.design;
+  if (SDL_RendererInfo info{};
+      SDL_GetRendererInfo(im.renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+    im.keeping_blocks = true;
   im.pictures = std::make_unique<sdl::Pictures>(im.renderer.get());
   im.painter = std::make_unique<sdl::Painter>(im.renderer.get(), *im.pictures, *im.text);
   im.canvases = std::make_unique<sdl::Canvases>(im.renderer.get(), *im.painter);
