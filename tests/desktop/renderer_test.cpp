@@ -430,7 +430,11 @@ TEST_P(Renderer, TurnedPicturesKeepTheirCornersAndShape) {
                              corner(-hw, hh, u0, 0)};
     DrawList l;
     l.add_quad("corners.png", v);
+    const std::size_t turned_before = sdl_->turned_copies();
     const eng::Image img = paint(l);
+    // In software a turn other than a quarter is drawn by the painter's own turned copy.
+    const bool quarter = std::fmod(std::fabs(c.turn), 90.0f) == 0.0f;
+    EXPECT_EQ(sdl_->turned_copies() - turned_before, GetParam() == Driver::Software && !quarter ? 1u : 0u);
     // Every point of a grid around the centre, taken back into the picture's own frame, must
     // show the quarter it falls in, or nothing outside the picture. Points near an edge or a
     // quarter's border are left out.

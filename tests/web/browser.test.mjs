@@ -161,9 +161,8 @@ test(`the morning script played by real ${pointer} events writes the desktop hea
 }
 
 test('the loading screen, the title screen and the level map look like the desktop\'s golden pictures', async () => {
-  // The desktop's golden pictures come from SDL's software renderer, which samples turned
-  // pictures pixel by pixel and leaves edges hard; WebGL filters them and softens every edge by
-  // a pixel. So the pictures are compared as averages of 4 x 4 pixel blocks, with the goldens'
+  // The desktop's golden pictures come from SDL's software renderer, which leaves the edges of
+  // pictures hard; WebGL softens every edge by a pixel. So the pictures are compared as averages of 4 x 4 pixel blocks, with the goldens'
   // tolerance per channel (24) and mean bounds: the renderers' differences leave under 1.5% of
   // the blocks off, the whole picture 5 pixels to the side puts 7 to 17% off.
   const cases = [

@@ -615,6 +615,7 @@ std::size_t SdlBackend::commands_painted() const { return impl_->painter->layer_
 std::size_t SdlBackend::cut_taken() const { return impl_->painter->layer_stats().cut_taken; }
 double SdlBackend::copied_pixels() const { return impl_->painter->layer_stats().copied_pixels; }
 std::size_t SdlBackend::shown_copies() const { return impl_->painter->layer_stats().shown_copies; }
+std::size_t SdlBackend::turned_copies() const { return impl_->painter->layer_stats().turned_copies; }
 double SdlBackend::patched_pixels() const { return impl_->painter->layer_stats().patched_pixels; }
 
 SdlFrameTally& sdl::tally() {

@@ -130,6 +130,9 @@ class SdlBackend : public Backend {
   // colour (a popup's shade) it copied only where they show.
   double copied_pixels() const;
   std::size_t shown_copies() const;
+  // Pictures the software renderer drew turned by other than quarter turns through its own
+  // smoothing (see Painter::turned_copy) instead of SDL's triangles.
+  std::size_t turned_copies() const;
   // Commands painted for the frames (into the screen or a kept layer, not painted ahead), and kept
   // layers made from the layer with a hole.
   std::size_t commands_painted() const;

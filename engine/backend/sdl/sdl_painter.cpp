@@ -208,7 +208,7 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
                         bl.tex_coord.x == tl.tex_coord.x && br.tex_coord.x == tr.tex_coord.x;
   const bool uv_side = bl.tex_coord.x == br.tex_coord.x && tl.tex_coord.x == tr.tex_coord.x &&
                        bl.tex_coord.y == tl.tex_coord.y && br.tex_coord.y == tr.tex_coord.y;
-  if (!level && !side) return false;
+  if (!level && !side) return software && t && turned_copy(v, t, blend);
   if (t && !uv_level && !uv_side) return false;
   const float min_x = std::min({bl.position.x, br.position.x, tl.position.x});
   const float max_x = std::max({bl.position.x, br.position.x, tl.position.x});
@@ -315,6 +315,127 @@ bool Painter::copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend
   }
   SDL_SetTextureColorMod(t, 255, 255, 255);
   SDL_SetTextureAlphaMod(t, 255);
+  return true;
+}
+
+bool Painter::turned_copy(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend) {
+  const SDL_Vertex &bl = v[0], &br = v[1], &tr = v[2], &tl = v[5];
+  // A parallelogram on the screen (the top-right corner where the other three put it)...
+  const float ux = br.position.x - bl.position.x, uy = br.position.y - bl.position.y;
+  const float vx = tl.position.x - bl.position.x, vy = tl.position.y - bl.position.y;
+  if (std::fabs(bl.position.x + ux + vx - tr.position.x) > 0.01f ||
+      std::fabs(bl.position.y + uy + vy - tr.position.y) > 0.01f)
+    return false;
+  const float det = ux * vy - uy * vx;
+  if (std::fabs(det) < 1.0f) return false;
+  // ...showing an upright rectangle of the picture.
+  const float du_s = br.tex_coord.x - bl.tex_coord.x, dv_s = br.tex_coord.y - bl.tex_coord.y;
+  const float du_t = tl.tex_coord.x - bl.tex_coord.x, dv_t = tl.tex_coord.y - bl.tex_coord.y;
+  if (std::fabs(bl.tex_coord.x + du_s + du_t - tr.tex_coord.x) > 1e-4f ||
+      std::fabs(bl.tex_coord.y + dv_s + dv_t - tr.tex_coord.y) > 1e-4f)
+    return false;
+  if (!((du_t == 0.0f && dv_s == 0.0f) || (du_s == 0.0f && dv_t == 0.0f))) return false;
+  Uint32 format = 0;
+  int access = 0, tw = 0, th = 0;
+  if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+      SDL_BYTESPERPIXEL(format) != 4 || !SDL_ISPIXELFORMAT_ALPHA(format) || tw <= 0 || th <= 0)
+    return false;
+
+  // The pixels it covers, within the target and the clip.
+  const float min_x = std::min({bl.position.x, br.position.x, tr.position.x, tl.position.x});
+  const float max_x = std::max({bl.position.x, br.position.x, tr.position.x, tl.position.x});
+  const float min_y = std::min({bl.position.y, br.position.y, tr.position.y, tl.position.y});
+  const float max_y = std::max({bl.position.y, br.position.y, tr.position.y, tl.position.y});
+  SDL_Rect box{static_cast<int>(std::floor(min_x)), static_cast<int>(std::floor(min_y)), 0, 0};
+  box.w = static_cast<int>(std::ceil(max_x)) - box.x;
+  box.h = static_cast<int>(std::ceil(max_y)) - box.y;
+  box = intersect(box, SDL_Rect{0, 0, target_w, target_h});
+  if (!clips.empty()) box = intersect(box, clips.back());
+  if (!masks.empty() && !masks.back().has_content && !masks.back().stencil) return true;
+  flush();
+  for (const SDL_Vertex* c : {&bl, &br, &tr, &tl}) note_bounds(c->position.x, c->position.y);
+  if (box.w <= 0 || box.h <= 0) return true;
+
+  if (!turn_scratch || turn_scratch_format != format || turn_scratch_w < box.w || turn_scratch_h < box.h) {
+    const int w = std::max(box.w, turn_scratch_format == format ? turn_scratch_w : 0);
+    const int h = std::max(box.h, turn_scratch_format == format ? turn_scratch_h : 0);
+    turn_scratch.reset(SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h));
+    if (!turn_scratch) return false;
+    turn_scratch_format = format;
+    turn_scratch_w = w;
+    turn_scratch_h = h;
+  }
+  void* from = nullptr;
+  void* into = nullptr;
+  int from_pitch = 0, into_pitch = 0;
+  const SDL_Rect scratch_part{0, 0, box.w, box.h};
+  if (SDL_LockTexture(t, nullptr, &from, &from_pitch) != 0) return false;
+  if (SDL_LockTexture(turn_scratch.get(), &scratch_part, &into, &into_pitch) != 0) {
+    SDL_UnlockTexture(t);
+    return false;
+  }
+  // A pixel's middle is bl + s * (br - bl) + q * (tl - bl) for s and q in [0, 1) inside the quad;
+  // s and q, then the picture's texels, move by fixed steps along a row.
+  const float ds_dx = vy / det, dq_dx = -uy / det, ds_dy = -vx / det, dq_dy = ux / det;
+  const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+  // Texels read are kept within the rectangle shown (no bleeding in from beside it).
+  const float u_lo = std::min({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+  const float u_hi = std::max({bl.tex_coord.x, br.tex_coord.x, tl.tex_coord.x});
+  const float v_lo = std::min({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+  const float v_hi = std::max({bl.tex_coord.y, br.tex_coord.y, tl.tex_coord.y});
+  const int x_lo = std::clamp(static_cast<int>(std::floor(u_lo * fw + 0.001f)), 0, tw - 1);
+  const int x_hi = std::clamp(static_cast<int>(std::ceil(u_hi * fw - 0.001f)) - 1, x_lo, tw - 1);
+  const int y_lo = std::clamp(static_cast<int>(std::floor(v_lo * fh + 0.001f)), 0, th - 1);
+  const int y_hi = std::clamp(static_cast<int>(std::ceil(v_hi * fh - 0.001f)) - 1, y_lo, th - 1);
+  // In fixed point along a row: s and q in 1/2^24ths of the quad, texels in 1/2^16ths.
+  constexpr float kOne = 1 << 24, kTexel = 1 << 16;
+  const float dtx_ds = du_s * fw, dtx_dq = du_t * fw, dty_ds = dv_s * fh, dty_dq = dv_t * fh;
+  const auto fixed = [](float f, float unit) { return static_cast<std::int32_t>(std::lround(f * unit)); };
+  const std::int32_t step_s = fixed(ds_dx, kOne), step_q = fixed(dq_dx, kOne);
+  const std::int32_t step_tx = fixed(ds_dx * dtx_ds + dq_dx * dtx_dq, kTexel);
+  const std::int32_t step_ty = fixed(ds_dx * dty_ds + dq_dx * dty_dq, kTexel);
+  const auto* texels = static_cast<const Uint8*>(from);
+  // Two channels of a pixel at a time, each in 16 bits: a weighted mean of two pixels (w of 256).
+  const auto mix = [](Uint32 a, Uint32 b, Uint32 w) {
+    const Uint32 rb = (((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const Uint32 ag =
+        ((((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+  };
+  for (int row = 0; row < box.h; ++row) {
+    auto* out =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(into) + static_cast<std::ptrdiff_t>(row) * into_pitch);
+    const float px = static_cast<float>(box.x) + 0.5f - bl.position.x;
+    const float py = static_cast<float>(box.y + row) + 0.5f - bl.position.y;
+    const float s0 = px * ds_dx + py * ds_dy, q0 = px * dq_dx + py * dq_dy;
+    std::int32_t si = fixed(s0, kOne), qi = fixed(q0, kOne);
+    // The texel a pixel's middle falls on, less half a texel: smoothing weighs the four around it.
+    std::int32_t tx = fixed((bl.tex_coord.x * fw + s0 * dtx_ds + q0 * dtx_dq) - 0.5f, kTexel);
+    std::int32_t ty = fixed((bl.tex_coord.y * fh + s0 * dty_ds + q0 * dty_dq) - 0.5f, kTexel);
+    for (int col = 0; col < box.w; ++col, si += step_s, qi += step_q, tx += step_tx, ty += step_ty) {
+      if (static_cast<std::uint32_t>(si) >= (1u << 24) || static_cast<std::uint32_t>(qi) >= (1u << 24)) {
+        out[col] = 0;
+        continue;
+      }
+      const Uint32 wx = static_cast<Uint32>(tx >> 8) & 255u, wy = static_cast<Uint32>(ty >> 8) & 255u;
+      const int x0 = std::clamp(tx >> 16, x_lo, x_hi), x1 = std::min(x0 + 1, x_hi);
+      const int y0 = std::clamp(ty >> 16, y_lo, y_hi), y1 = std::min(y0 + 1, y_hi);
+      const auto* r0 = reinterpret_cast<const Uint32*>(texels + static_cast<std::ptrdiff_t>(y0) * from_pitch);
+      const auto* r1 = reinterpret_cast<const Uint32*>(texels + static_cast<std::ptrdiff_t>(y1) * from_pitch);
+      out[col] = mix(mix(r0[x0], r0[x1], wx), mix(r1[x0], r1[x1], wx), wy);
+    }
+  }
+  SDL_UnlockTexture(turn_scratch.get());
+  SDL_UnlockTexture(t);
+  // Outside the quad the scratch is clear, so a picture copied without blending (an opaque one)
+  // is blended instead: inside it is opaque and shows as copied, outside nothing changes.
+  SDL_Texture* scratch_texture = turn_scratch.get();
+  SDL_SetTextureBlendMode(scratch_texture, blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : blend);
+  SDL_SetTextureColorMod(scratch_texture, bl.color.r, bl.color.g, bl.color.b);
+  SDL_SetTextureAlphaMod(scratch_texture, bl.color.a);
+  SDL_RenderCopy(renderer, scratch_texture, &scratch_part, &box);
+  stats.copied_pixels += static_cast<double>(box.w) * box.h;
+  ++stats.turned_copies;
   return true;
 }
 

@@ -96,6 +96,8 @@ class Painter {
     // show (see copy_quad).
     double copied_pixels = 0.0;
     std::size_t shown_copies = 0;
+    // Software renderer: pictures turned by other than quarter turns drawn by turned_copy.
+    std::size_t turned_copies = 0;
   };
   const LayerStats& layer_stats() const { return stats; }
   // Fills a target (null = the screen) with transparent black.
@@ -141,6 +143,14 @@ class Painter {
   // picture is copied in at most this many unscaled tiles.
   static constexpr long kCopyTiles = 256;
   bool copy_quad(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend, bool one_colour = false);
+  // Software renderer: a quad that is a picture turned by any angle (corners as for copy_quad,
+  // a parallelogram on the screen, an upright rectangle in a picture SDL lets us read: see
+  // Pictures), sampled smoothly into `turn_scratch` and copied from there, several times faster
+  // than SDL fills the two triangles. False if it is not one.
+  bool turned_copy(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode blend);
+  TexturePtr turn_scratch;
+  Uint32 turn_scratch_format = 0;
+  int turn_scratch_w = 0, turn_scratch_h = 0;
   // (a picture, by its size as kept and the part that shows)
   static void trim_quad(SDL_Vertex* v, int tw, int th, const SDL_Rect& visible);
   // Texture coordinates of a picture turned into those of its texture when it holds only a part

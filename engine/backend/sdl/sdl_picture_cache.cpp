@@ -111,12 +111,24 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     p.w = d.w;
     p.h = d.h;
     p.held = d.held;
+    // In the software renderer a picture that lets anything through is made a texture the
+    // painter may read, to draw it turned (see Painter::turned_copy); SDL keeps such a texture's
+    // pixels as it keeps any other's.
+    const Uint32 format = d.surface->format->format;
+    const bool readable = texture_use == PictureFor::Texture && SDL_BYTESPERPIXEL(format) == 4 &&
+                          SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_MUSTLOCK(d.surface.get());
     if (d.part.w > 0 && d.part.h > 0) {
       // Only the part that shows is copied: the rest of a new texture in the software renderer
       // is clear already (the only renderer that holds such a picture whole).
-      p.texture.reset(SDL_CreateTexture(renderer, d.surface->format->format, SDL_TEXTUREACCESS_STATIC,
+      p.texture.reset(SDL_CreateTexture(renderer, format,
+                                        readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                         d.held.w, d.held.h));
       if (p.texture && SDL_UpdateTexture(p.texture.get(), &d.part, d.surface->pixels, d.surface->pitch) != 0)
+        p.texture.reset();
+    } else if (readable) {
+      p.texture.reset(
+          SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, d.surface->w, d.surface->h));
+      if (p.texture && SDL_UpdateTexture(p.texture.get(), nullptr, d.surface->pixels, d.surface->pitch) != 0)
         p.texture.reset();
     } else {
       p.texture = take_spare(*d.surface);
