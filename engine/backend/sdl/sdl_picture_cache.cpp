@@ -28,8 +28,10 @@ bool every_pixel_alike(const SDL_Surface* s) {
 
 Pictures::Pictures(SDL_Renderer* r, std::size_t bytes_budget) : renderer(r), budget(bytes_budget) {
   SDL_RendererInfo info{};
-  if (r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE))
-    texture_use = PictureFor::GpuTexture;
+  if (r && SDL_GetRendererInfo(r, &info) == 0) {
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) texture_use = PictureFor::GpuTexture;
+    own_formats.assign(info.texture_formats, info.texture_formats + info.num_texture_formats);
+  }
 }
 
 void Pictures::set_files(const FileSource* f) {
@@ -115,8 +117,11 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     // painter may read, to draw it turned (see Painter::turned_copy); SDL keeps such a texture's
     // pixels as it keeps any other's.
     const Uint32 format = d.surface->format->format;
+    // (Only in a format the renderer holds as it is: another would be read from a converted
+    // copy.)
     const bool readable = texture_use == PictureFor::Texture && SDL_BYTESPERPIXEL(format) == 4 &&
-                          SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_MUSTLOCK(d.surface.get());
+                          SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_MUSTLOCK(d.surface.get()) &&
+                          std::find(own_formats.begin(), own_formats.end(), format) != own_formats.end();
     if (d.part.w > 0 && d.part.h > 0) {
       // Only the part that shows is copied: the rest of a new texture in the software renderer
       // is clear already (the only renderer that holds such a picture whole).

@@ -111,6 +111,7 @@ class Pictures {
   // Through a GPU a picture with wide see-through margins is held without them (see
   // decode_picture); not in the software renderer: its copies read the picture's own pixels.
   PictureFor texture_use = PictureFor::Texture;
+  std::vector<Uint32> own_formats;  // the texture formats the renderer holds as they are
 
   SDL_Renderer* renderer;
   std::size_t budget;
