@@ -84,9 +84,10 @@ int main(int argc, char** argv) {
       (way == 0 ? fresh : way == 1 ? kept : way == 2 ? turned : upright).push_back(ms);
     }
   }
-  std::printf("copy benchmark: SDL software renderer, 640x1136, a %dx%d half-transparent picture, "
-              "%d rounds of %d copies each way; median ms a copy\n",
-              w, h, rounds, kCopies);
+  std::printf(
+      "copy benchmark: SDL software renderer, 640x1136, a %dx%d half-transparent picture, "
+      "%d rounds of %d copies each way; median ms a copy\n",
+      w, h, rounds, kCopies);
   std::printf("scaled to about 0.9, blocks mapped afresh    %7.3f\n", median(fresh));
   std::printf("scaled to about 0.9, freed blocks kept       %7.3f\n", median(kept));
   std::printf("the same turned 1-2 degrees (two triangles)  %7.3f\n", median(turned));
