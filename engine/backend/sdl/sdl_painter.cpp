@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/backend/sdl/sdl_picture_cache.h"
 #include "engine/backend/sdl/sdl_text.h"
@@ -48,6 +51,8 @@ void Painter::drop_textures() {
   target_pool.clear();
   combine_texture.reset();
   combine_w = combine_h = 0;
+  turn_scratch.reset();
+  turn_scratch_w = turn_scratch_h = 0;
 }
 
 void Painter::clear_target(SDL_Texture* t) {
@@ -395,6 +400,7 @@ bool Painter::turned_copy(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode ble
   const std::int32_t step_tx = fixed(ds_dx * dtx_ds + dq_dx * dtx_dq, kTexel);
   const std::int32_t step_ty = fixed(ds_dx * dty_ds + dq_dx * dty_dq, kTexel);
   const auto* texels = static_cast<const Uint8*>(from);
+#if !defined(__SSE2__)
   // Two channels of a pixel at a time, each in 16 bits: a weighted mean of two pixels (w of 256).
   const auto mix = [](Uint32 a, Uint32 b, Uint32 w) {
     const Uint32 rb = (((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
@@ -402,6 +408,8 @@ bool Painter::turned_copy(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode ble
         ((((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
     return rb | (ag << 8);
   };
+#endif
+
   for (int row = 0; row < box.h; ++row) {
     auto* out =
         reinterpret_cast<Uint32*>(static_cast<Uint8*>(into) + static_cast<std::ptrdiff_t>(row) * into_pitch);
@@ -422,7 +430,26 @@ bool Painter::turned_copy(const SDL_Vertex* v, SDL_Texture* t, SDL_BlendMode ble
       const int y0 = std::clamp(ty >> 16, y_lo, y_hi), y1 = std::min(y0 + 1, y_hi);
       const auto* r0 = reinterpret_cast<const Uint32*>(texels + static_cast<std::ptrdiff_t>(y0) * from_pitch);
       const auto* r1 = reinterpret_cast<const Uint32*>(texels + static_cast<std::ptrdiff_t>(y1) * from_pitch);
+#if defined(__SSE2__)
+      // The same sums, the four channels of the two rows side by side in 16-bit lanes.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i left =
+          _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(r1[x0]), static_cast<int>(r0[x0])), zero);
+      const __m128i right =
+          _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(r1[x1]), static_cast<int>(r0[x1])), zero);
+      const __m128i rows =
+          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                                       _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+                         8);
+      const __m128i mean = _mm_srli_epi16(
+          _mm_add_epi16(
+              _mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - wy))),
+              _mm_mullo_epi16(_mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(static_cast<short>(wy)))),
+          8);
+      out[col] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(mean, mean)));
+#else
       out[col] = mix(mix(r0[x0], r0[x1], wx), mix(r1[x0], r1[x1], wx), wy);
+#endif
     }
   }
   SDL_UnlockTexture(turn_scratch.get());
