@@ -321,11 +321,9 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   im.screen.renderer = im.renderer.get();
   im.screen.device = im.device;
   im.screen.design = config.design;
-  if (SDL_RendererInfo info{};
-      SDL_GetRendererInfo(im.renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-    im.keeping_blocks = true;
   im.pictures = std::make_unique<sdl::Pictures>(im.renderer.get());
   im.painter = std::make_unique<sdl::Painter>(im.renderer.get(), *im.pictures, *im.text);
+  im.keeping_blocks = im.painter->software_renderer();
   im.canvases = std::make_unique<sdl::Canvases>(im.renderer.get(), *im.painter);
   im.painter->canvas_texture = [&im](int id) { return im.canvases->texture(id); };
   // TOBRELLA_FILL_SAVING=0 paints every frame whole (for comparing renders and finding faults).

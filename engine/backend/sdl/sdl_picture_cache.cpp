@@ -122,18 +122,16 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
     const bool readable = texture_use == PictureFor::Texture && SDL_BYTESPERPIXEL(format) == 4 &&
                           SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_MUSTLOCK(d.surface.get()) &&
                           std::find(own_formats.begin(), own_formats.end(), format) != own_formats.end();
-    if (d.part.w > 0 && d.part.h > 0) {
-      // Only the part that shows is copied: the rest of a new texture in the software renderer
-      // is clear already (the only renderer that holds such a picture whole).
+    const bool part = d.part.w > 0 && d.part.h > 0;
+    if (part || readable) {
+      // Of a file that stores only the part that shows, only that part is copied: the rest of a
+      // new texture in the software renderer is clear already (the only renderer that holds such
+      // a picture whole).
       p.texture.reset(SDL_CreateTexture(renderer, format,
                                         readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                        d.held.w, d.held.h));
-      if (p.texture && SDL_UpdateTexture(p.texture.get(), &d.part, d.surface->pixels, d.surface->pitch) != 0)
-        p.texture.reset();
-    } else if (readable) {
-      p.texture.reset(
-          SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, d.surface->w, d.surface->h));
-      if (p.texture && SDL_UpdateTexture(p.texture.get(), nullptr, d.surface->pixels, d.surface->pitch) != 0)
+                                        part ? d.held.w : d.surface->w, part ? d.held.h : d.surface->h));
+      if (p.texture && SDL_UpdateTexture(p.texture.get(), part ? &d.part : nullptr, d.surface->pixels,
+                                         d.surface->pitch) != 0)
         p.texture.reset();
     } else {
       p.texture = take_spare(*d.surface);
