@@ -67,6 +67,17 @@ class Backend {
     (void)coming;
     present(list);
   }
+  // The same while the frame before a new scene stays up for it (see painting_ahead): no frame is
+  // due to show `coming` yet, so it may be painted ahead in smaller slices.
+  virtual void present_holding(const DrawList& list, const DrawList& coming) {
+    present_with_coming(list, coming);
+  }
+
+  // Whether the scene coming in the last frame (see present_with_coming) has more to paint ahead
+  // before a frame can show it cheaply; true too when no scene was coming then. An engine holding
+  // the frame before a new scene for its pictures holds it for this too. False: this backend
+  // paints nothing ahead.
+  virtual bool painting_ahead() { return false; }
 
   // Render targets ("@canvas:N" in draw lists). Size in design units.
   virtual int create_canvas(Size size) = 0;

@@ -204,9 +204,12 @@ void Engine::render() {
     present(draw_list_);
     return;
   }
-  if (hold_left_ > 0 && !shown_list_.cmds.empty() && backend_->pictures_pending()) {
+  // While the new scene's pictures are read, and then while it is painted ahead, the frame
+  // before it stays: the first frame that shows it does not paint it all at once.
+  if (hold_left_ > 0 && !shown_list_.cmds.empty() &&
+      (backend_->pictures_pending() || backend_->painting_ahead())) {
     --hold_left_;
-    present(shown_list_);  // still reading the new scene's pictures
+    backend_->present_holding(shown_list_, draw_list_);
     return;
   }
   hold_left_ = 0;

@@ -53,7 +53,8 @@ struct EngineConfig {
   Size window_pixels = kDesignSize;  // the screen size used for fitting
   // A scene that replaces another at once (no transition to read its pictures in) would stall
   // its first frame on them: the frame before it stays on screen instead, up to this many
-  // frames, until they are read. 0 = off: each frame shows what its step has (tests, headless).
+  // frames, until they are read (and painted ahead, where the backend does that). 0 = off: each
+  // frame shows what its step has (tests, headless).
   int hold_frames_for_pictures = 0;
 };
 

@@ -747,8 +747,9 @@ TEST_P(Renderer, ARoomComingInGoesIntoTheKeptLayerOnItsFirstFrame) {
 // A fade from one room to the next, the next room handed on while the first still shows: it is
 // painted ahead, a slice a frame, and on the midpoint it becomes the kept layer, so that frame
 // only copies it. The room coming in may live meanwhile: a sprite in its bottom layers that
-// moves once has it painted again, one that keeps moving leaves only what is beneath it painted
-// ahead. Frame by frame the pictures stay those of painting everything.
+// moves once is painted ahead, with what is above it, once it stands still; one that keeps moving
+// leaves only what is beneath it painted ahead. What was painted ahead is not thrown away and
+// painted again. Frame by frame the pictures stay those of painting everything.
 TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
   const struct {
     const char* what;
@@ -816,18 +817,18 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
     const Counts start = counts();
     std::vector<Counts> seen;
     const std::vector<eng::Image> kept = play(&seen);
-    // The room was painted ahead over more than one frame, and taken at the midpoint.
-    EXPECT_GE(seen[5].slices - start.slices, 2u);
+    // The room was painted ahead over more than one frame (what a moving sprite leaves, in one),
+    // and taken at the midpoint.
+    EXPECT_GE(seen[5].slices - start.slices, c.taken_whole ? 2u : 1u);
     EXPECT_EQ(seen[5].taken, start.taken);
     EXPECT_EQ(seen[6].taken - seen[5].taken, 1u);
-    if (c.moves_until > 0) {
-      EXPECT_GE(seen[5].restarts - start.restarts, 1u);
-    } else {
-      EXPECT_EQ(seen[9].restarts, start.restarts);
-    }
     // (Through OpenGL a screenshot paints the frame once more, offscreen, which the layer takes
-    // for a frame that stayed the same: there the layer's builds, and what it takes after the
-    // midpoint, are not counted.)
+    // for a frame that stayed the same, and which looks at the scene coming for a second time in
+    // the same frame: there the layer's builds, what it takes after the midpoint and what was
+    // painted ahead again are not counted.)
+    if (GetParam() == Driver::Software) {
+      EXPECT_EQ(seen[9].restarts, start.restarts) << "what was painted ahead was painted again";
+    }
     if (GetParam() == Driver::Software && c.taken_whole) {
       EXPECT_EQ(seen[9].taken, seen[6].taken);
       EXPECT_EQ(seen[6].builds, seen[5].builds) << "the midpoint frame painted the room into the layer";
@@ -839,6 +840,67 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
     // The sprite shows where it stood last, on the blue of the room coming in.
     const float sprite_x = 340.0f + 20.0f * std::min(9, c.moves_until) + 50.0f;
     EXPECT_FALSE(near(at(kept[9], sprite_x, 1060), at(kept[9], sprite_x, 1125), 20));
+  }
+}
+
+// A scene that comes at once (a level's first, after the loading screen), the frame before it
+// staying up meanwhile: it is painted ahead a slice a frame until all of it is, or all that lies
+// beneath a sprite that keeps moving, and the frame that shows it takes that as its kept layer.
+// The pictures are those of painting everything.
+TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
+  for (const bool moving : {false, true}) {
+    SCOPED_TRACE(moving ? "a sprite that keeps moving" : "a still room");
+    // Nearly four screens of pixels.
+    auto room = [moving](int k) {
+      DrawList l;
+      quad(l, "", 0, 0, 640, 1136, {0, 0, 255});
+      quad(l, "green.png", 340.0f + (moving ? 7.0f * k : 0.0f), 1010, 100, 100);
+      quad(l, "half.png", 0, 0, 640, 1136, {255, 255, 0});
+      quad(l, "", 100, 100, 440, 900, {255, 255, 0}, 200);
+      quad(l, "half.png", 0, 0, 640, 1136, {255, 0, 255}, 120);
+      quad(l, "green.png", 200, 500, 300, 300, {255, 255, 255}, 150);
+      return l;
+    };
+    // (Its pictures held already, as those of a scene read before it shows.)
+    DrawList before;
+    quad(before, "", 0, 0, 640, 1136, {255, 0, 0});
+    quad(before, "half.png", 0, 0, 640, 1136);
+    quad(before, "green.png", 10, 10, 50, 50);
+    struct Run {
+      int held = 0;
+      std::size_t taken = 0, builds = 0;
+      std::vector<eng::Image> shots;
+    };
+    auto play = [&] {
+      Run r;
+      sdl_->present(before);
+      int k = 1;
+      for (; k < 30 && sdl_->painting_ahead(); ++k, ++r.held) sdl_->present_holding(before, room(k));
+      const std::size_t taken = sdl_->ahead_taken(), builds = sdl_->layer_builds();
+      for (int shown = 0; shown < 3; ++shown) {
+        r.shots.push_back(paint(room(30 + shown)));
+        if (shown == 0) {
+          r.taken = sdl_->ahead_taken() - taken;
+          r.builds = sdl_->layer_builds() - builds;
+        }
+      }
+      return r;
+    };
+    sdl_->set_fill_saving(true);
+    const Run kept = play();
+    // A slice a frame, more than one, and the hold ends when nothing more can be painted.
+    EXPECT_GE(kept.held, 2);
+    EXPECT_LT(kept.held, 29);
+    EXPECT_EQ(kept.taken, 1u);
+    // (Through OpenGL the screenshot paints the frame again, offscreen: builds are not counted.)
+    if (GetParam() == Driver::Software && !moving) {
+      EXPECT_EQ(kept.builds, 0u) << "the frame showing the scene painted it into a layer";
+    }
+    sdl_->set_fill_saving(false);
+    const Run whole = play();
+    EXPECT_EQ(whole.held, 0) << "with nothing painted ahead, nothing is held for it";
+    expect_same_frames(kept.shots, whole.shots);
+    sdl_->set_fill_saving(true);
   }
 }
 

@@ -305,15 +305,23 @@ TEST(StageTransitions, EveryKindDrawsAndEndsOnTheIncomingScene) {
 namespace eng {
 namespace {
 
-// A backend whose read-ahead is still busy for the next `pending` frames it paints.
+// A backend whose read-ahead is still busy for the next `pending` frames it paints, and which then
+// paints the scene coming ahead for `painting` more. It counts the frames it was handed the new
+// scene to paint ahead while the one before stayed.
 class SlowReader : public HeadlessBackend {
  public:
-  int pending = 0;
+  int pending = 0, painting = 0, held_with_new = 0;
   bool pictures_pending() override { return pending > 0; }
+  bool painting_ahead() override { return painting > 0; }
   void present(const DrawList& list) override {
     HeadlessBackend::present(list);
-    if (pending > 0) --pending;
+    if (pending > 0) {
+      --pending;
+    } else if (painting > 0) {
+      --painting;
+    }
   }
+  void present_holding(const DrawList& list, const DrawList& coming) override;
 };
 
 // Which scene a painted frame shows: the old one has one missing picture (its placeholder is
@@ -322,22 +330,31 @@ std::string shown(const DrawList& list) {
   return list.quad_count() == 4 ? "From_BG.png" : list.quad_count() == 8 ? "To_BG.png" : "";
 }
 
+void SlowReader::present_holding(const DrawList& list, const DrawList& coming) {
+  if (shown(coming) == "To_BG.png") ++held_with_new;
+  present(list);
+}
+
 // A scene that comes at once (a level's first scene after the loading screen) is shown once its
-// pictures are read, the frame before it staying up meanwhile, for a bounded number of frames;
-// a scene brought in by a transition, or an engine that holds nothing, shows every step as is.
+// pictures are read and it is painted ahead, the frame before it staying up meanwhile (and the
+// backend handed the new scene), for a bounded number of frames; a scene brought in by a
+// transition, or an engine that holds nothing, shows every step as is.
 TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonger) {
   struct Case {
     const char* what;
     int hold;
     float fade;
-    int pending;
+    int pending, painting;
     int old_frames;  // frames still showing the old scene after the change
   };
   const Case cases[] = {
-      {"read in three frames", 30, 0.0f, 3, 3},
-      {"read slower than the hold", 5, 0.0f, 100, 5},
-      {"read already", 30, 0.0f, 0, 0},
-      {"holding off", 0, 0.0f, 3, 0},
+      {"read in three frames", 30, 0.0f, 3, 0, 3},
+      {"read in three frames, painted ahead in two", 30, 0.0f, 3, 2, 5},
+      {"read already, painted ahead in four", 30, 0.0f, 0, 4, 4},
+      {"read slower than the hold", 5, 0.0f, 100, 0, 5},
+      {"painted ahead slower than the hold", 5, 0.0f, 2, 100, 5},
+      {"read already", 30, 0.0f, 0, 0, 0},
+      {"holding off", 0, 0.0f, 3, 2, 0},
   };
   set_log_to_stderr(false);  // the placeholders are meant
   for (const Case& c : cases) {
@@ -358,6 +375,7 @@ TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonge
     layer->add(Sprite::make("To_Chair.png"));
     engine.stage().replace(std::move(to), Transition::Fade, c.fade);
     backend->pending = c.pending;
+    backend->painting = c.painting;
     int old_frames = 0;
     for (int i = 0; i < 40; ++i) {
       engine.step();
@@ -365,6 +383,7 @@ TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonge
       if (shown(backend->last_frame()) == "From_BG.png") ++old_frames;
     }
     EXPECT_EQ(old_frames, c.old_frames);
+    EXPECT_EQ(backend->held_with_new, c.old_frames);
     EXPECT_EQ(shown(backend->last_frame()), "To_BG.png") << backend->last_frame().quad_count();
     // The steps ran all along: the new scene is the one on the stage.
     EXPECT_EQ(engine.stage().top()->class_name(), "To");

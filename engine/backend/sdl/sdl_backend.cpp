@@ -54,6 +54,7 @@ struct SdlBackend::Impl {
 
   DrawList last;
   DrawList last_coming;  // the scene coming when `last` was painted (none: no commands)
+  bool last_coming_soon = true;
   bool presented = false;
 
   // ---- one frame in flight through OpenGL ----
@@ -130,13 +131,14 @@ struct SdlBackend::Impl {
     if (events_inited) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
 
-  void paint_frame(const DrawList& list, SDL_Texture* into, const DrawList* coming = nullptr) {
+  void paint_frame(const DrawList& list, SDL_Texture* into, const DrawList* coming = nullptr,
+                   bool coming_soon = true) {
     // (It clears `into` itself, unless the screen holds the frame before and only what changed
     // is copied onto it.)
-    painter->paint_frame(list, screen.frame_xform(), into, screen.viewport(), coming);
+    painter->paint_frame(list, screen.frame_xform(), into, screen.viewport(), coming, coming_soon);
   }
 
-  void present(const DrawList& list, const DrawList* coming) {
+  void present(const DrawList& list, const DrawList* coming, bool coming_soon = true) {
     sdl::TallyTimer timer(sdl::tally().present_ms);
     // The frame before this one is drawn first (its time is its own, not this frame's).
     wait_for_last_frame();
@@ -145,7 +147,7 @@ struct SdlBackend::Impl {
     {
       std::optional<sdl::KeepFreedBlocks> keep;
       if (keeping_blocks) keep.emplace();
-      paint_frame(list, nullptr, coming);
+      paint_frame(list, nullptr, coming, coming_soon);
       painted_ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                    static_cast<double>(SDL_GetPerformanceFrequency());
       SDL_RenderPresent(renderer.get());
@@ -161,6 +163,7 @@ struct SdlBackend::Impl {
     last = list;
     if (coming) {
       last_coming = *coming;
+      last_coming_soon = coming_soon;
     } else {
       last_coming.clear();
     }
@@ -378,6 +381,10 @@ void SdlBackend::present_with_coming(const DrawList& list, const DrawList& comin
   impl_->present(list, &coming);
 }
 
+void SdlBackend::present_holding(const DrawList& list, const DrawList& coming) {
+  impl_->present(list, &coming, false);
+}
+
 int SdlBackend::create_canvas(Size size) {
   // As sharp as the screen shows it.
   return impl_->canvases->create(size, std::max(0.25f, std::fabs(impl_->screen.frame_xform().sy)));
@@ -390,6 +397,10 @@ void SdlBackend::draw_into_canvas(int canvas, const DrawList& list) {
 void SdlBackend::destroy_canvas(int canvas) { impl_->canvases->destroy(canvas); }
 
 bool SdlBackend::pictures_pending() { return impl_->pictures->pending(); }
+
+bool SdlBackend::painting_ahead() {
+  return impl_->painter->fill_saving() && !impl_->painter->coming_painted();
+}
 
 void SdlBackend::preload(const std::vector<PictureUse>& pictures) {
   impl_->pictures->preload(pictures, impl_->screen.frame_xform());
@@ -415,7 +426,8 @@ bool SdlBackend::screenshot(const std::string& png_path) {
         SDL_CreateTexture(im.renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh));
     if (!t) return false;
     // The scene coming then is still coming (what was painted ahead of it stays).
-    im.paint_frame(im.last, t.get(), im.last_coming.cmds.empty() ? nullptr : &im.last_coming);
+    im.paint_frame(im.last, t.get(), im.last_coming.cmds.empty() ? nullptr : &im.last_coming,
+                   im.last_coming_soon);
     shot.reset(SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_SetRenderTarget(im.renderer.get(), t.get());
     bool ok = shot && SDL_RenderReadPixels(im.renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,

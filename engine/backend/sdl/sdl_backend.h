@@ -67,6 +67,7 @@ class SdlBackend : public Backend {
   Size text_size(const std::string& font, const TextStyle& style, const std::string& text) override;
   void present(const DrawList& list) override;
   void present_with_coming(const DrawList& list, const DrawList& coming) override;
+  void present_holding(const DrawList& list, const DrawList& coming) override;
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;
   void destroy_canvas(int canvas) override;
@@ -75,6 +76,7 @@ class SdlBackend : public Backend {
   std::optional<Pixels> decode_pixels(const std::string& bytes) override;
   void preload(const std::vector<PictureUse>& pictures) override;
   bool pictures_pending() override;
+  bool painting_ahead() override;
   bool screenshot(const std::string& png_path) override;
   Audio& audio() override;
 

@@ -358,7 +358,8 @@ std::size_t Painter::layer_holds(const DrawList& list, const Xform& xf, const SD
 }
 
 void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
-                          const DrawList* coming) {
+                          const DrawList* coming, bool coming_soon) {
+  ahead_finished = false;
   if (!saving) {
     clear_target(into);
     paint(list, xf, into, base_clip);
@@ -464,11 +465,12 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   if ((coming && (!reading || software)) ||
       (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
     paint_ahead(coming ? *coming : l, xf, base_clip, out_w, out_h, end,
-                !coming   ? kBaseSliceScreens
-                : reading ? kAheadReadingScreens
-                          : kAheadScreens);
+                !coming                   ? kBaseSliceScreens
+                : reading || !coming_soon ? kAheadReadingScreens
+                                          : kAheadScreens);
     SDL_SetRenderTarget(renderer, into);
   }
+  if (!coming) ahead_finished = false;  // (a base painted ahead is no scene coming)
   prev_list = l;
   prev_keys.swap(keys);
   prev_pieces.swap(keys_pieces);
@@ -569,14 +571,15 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
 // is checked against the scene as it is now, and painted again from the start if it changed.
 void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w,
                           int out_h, std::size_t end, double screens) {
-  // Only pictures already held are painted ahead: one still being read would be waited for here.
+  // Only pictures already held (or known to be missing) are painted ahead: one still being read
+  // would be waited for here.
   // The last command is left for the frame that shows the scene: what is drawn over the scene
   // then (a fade's tiles) may join it.
   std::size_t ready = 0;
   for (; ready + 1 < coming.cmds.size(); ++ready) {
     const DrawCmd& c = coming.cmds[ready];
     if (c.kind == DrawCmd::Kind::Triangles && !c.texture.empty() && c.texture.rfind(kCanvasPrefix, 0) != 0 &&
-        !pictures.holds(c.texture) && !clear_cmd(coming, c))
+        !pictures.known(c.texture) && !clear_cmd(coming, c))
       break;
   }
   make_keys(coming, xf, base_clip, coming_keys, coming_pieces, ready);
@@ -595,20 +598,45 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
     }
   }
   if (held == 0) ahead_count = 0;
-  const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end});
+  // What moved since the frame before is not painted ahead: it would likely move again before the
+  // frame that shows the scene, and what was painted would be of no use then. (So the first
+  // frame of a coming scene only looks.)
+  const bool looked =
+      have_steady && same_xform(xf, steady_xf) && same_rect(base_clip, steady_clip) && from == steady_from;
+  const std::size_t steady = looked ? from + common_run(coming, coming_keys, from, steady_list, steady_keys,
+                                                        steady_from, ready - from)
+                                    : from;
+  steady_list = coming;
+  steady_keys = coming_keys;
+  steady_from = from;
+  steady_xf = xf;
+  steady_clip = base_clip;
+  have_steady = true;
+  const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end, steady});
   // Up to the first point past the budget where no clip or mask is open.
   const double budget = screens * static_cast<double>(base_clip.w) * base_clip.h;
   std::size_t to = start;
   double spent = 0.0;
+  bool more = false;  // the budget ran out before the limit
   for (std::size_t i = start; i < limit; ++i) {
     spent += coming_keys[i].area;
     if (!coming_keys[i].level) continue;
     to = i + 1;
-    if (spent >= budget) break;
+    if (spent >= budget) {
+      more = to < limit;
+      break;
+    }
   }
-  if (to == start) return;
+  // Done with this scene once nothing is left short of the limit, unless a picture not held yet
+  // set it (and not before it was looked at twice).
+  const bool done = looked && !more && (limit < ready || ready + 1 >= coming.cmds.size());
+  if (to == start) {
+    ahead_finished = done;
+    return;
+  }
   if (held == 0) {
     screen_target(ahead, ahead_w, ahead_h, out_w, out_h, "the coming scene");
+    ahead_finished = !ahead || done;  // (with no texture to paint it in, nothing to wait for)
     if (!ahead) return;
     clear_target(ahead.get());
   }
@@ -620,6 +648,7 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   ahead_count = to - from;
   ahead_xf = xf;
   ahead_clip = base_clip;
+  ahead_finished = done;
   ++stats.ahead_slices;
 }
 

@@ -41,8 +41,14 @@ class Painter {
   // `coming` is a scene this frame does not show but a frame soon will (the scene coming in
   // during a fade's first half): a slice of it is painted ahead each frame, so that the frame
   // that first shows it copies it instead of painting it all at once. Null: none is coming.
+  // `coming_soon` false: no frame is due to show it yet (the frame before it is held until it
+  // is painted), so it goes in smaller slices.
   void paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
-                   const DrawList* coming = nullptr);
+                   const DrawList* coming = nullptr, bool coming_soon = true);
+  // Whether the last frame painted the scene coming in ahead as far as it can be (up to its last
+  // command, or where it keeps changing), so that a frame showing it now copies it whole. False
+  // when no scene was coming, or when some of its pictures were not held yet.
+  bool coming_painted() const { return ahead_finished; }
   // Off: paint_frame() paints everything, every frame (for comparing and for finding faults).
   void set_fill_saving(bool on);
   bool fill_saving() const { return saving; }
@@ -221,12 +227,14 @@ class Painter {
                   int out_w, int out_h);
   // The coming scene is forgotten (the texture stays for the next).
   void drop_ahead() {
+    have_steady = false;
     ahead_count = 0;
     ahead_restarts = 0;
     ahead_stop = kNoStop;
   }
   // Each frame paints ahead about this many screens of the coming scene's pixels; while some of
-  // its pictures are still being read or uploaded (software renderer), only a third of it.
+  // its pictures are still being read or uploaded (software renderer), or while no frame is due
+  // to show it, only a third of it.
   static constexpr double kAheadScreens = 1.5;
   static constexpr double kAheadReadingScreens = 0.5;
   // The top of a kept layer that its base leaves out, in screens of pixels, and how much of the
@@ -248,7 +256,15 @@ class Painter {
   std::vector<SDL_Rect> coming_pieces;
   std::size_t ahead_from = 0, ahead_count = 0, ahead_stop = kNoStop;
   int ahead_restarts = 0;
-  bool ahead_is_base = false;  // what is painted ahead is the kept layer's base, not a coming scene
+  bool ahead_is_base = false;   // what is painted ahead is the kept layer's base, not a coming scene
+  bool ahead_finished = false;  // see coming_painted()
+  // The list painted ahead from the frame before (to see what moves in it).
+  DrawList steady_list;
+  std::vector<CmdKey> steady_keys;
+  std::size_t steady_from = 0;
+  Xform steady_xf;
+  SDL_Rect steady_clip{0, 0, 0, 0};
+  bool have_steady = false;
   // ---- the layer with a hole (sdl_cutout.cpp) ----
   // Commands from `begin` to `end` that open and close every clip and mask they hold; the pixels
   // they can touch, and what they cost.

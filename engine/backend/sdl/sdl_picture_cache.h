@@ -82,6 +82,9 @@ class Pictures {
     auto it = pictures.find(name);
     return it != pictures.end() && it->second.texture;
   }
+  // Whether drawing a picture now takes no reading: it is held, or known to be missing or
+  // unreadable (its placeholder shows).
+  bool known(const std::string& name) const { return pictures.count(name) > 0; }
 
  private:
   std::unordered_map<std::string, Picture>::iterator add_picture(const std::string& name, DecodedPicture d,
