@@ -387,8 +387,11 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   stats.skipped += from;
   const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
                          same_rect(base_clip, prev_clip);
-  const bool small = !software && as_before && find_patches(l, from);
-  const bool patching = small && whole_ok;
+  const bool changed_little = !software && as_before && find_patches(l, from);
+  const bool patching = changed_little && whole_ok;
+  // The frame that first shows a scene painted ahead is kept whole at once as well: the next one
+  // will change little (and where something in the scene moves, only around it).
+  const bool small = changed_little || (!software && as_before && !coming && ahead_fits(l, from));
   if (patching) {
     // Only what changed is painted again, each rectangle as a whole frame is: from the kept
     // layer where it still holds the bottom of this frame, else from transparent black up.
@@ -465,9 +468,10 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   if ((coming && (!reading || software)) ||
       (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
     paint_ahead(coming ? *coming : l, xf, base_clip, out_w, out_h, end,
-                !coming                   ? kBaseSliceScreens
-                : reading || !coming_soon ? kAheadReadingScreens
-                                          : kAheadScreens);
+                !coming        ? kBaseSliceScreens
+                : !coming_soon ? kAheadHeldScreens
+                : reading      ? kAheadReadingScreens
+                               : kAheadScreens);
     SDL_SetRenderTarget(renderer, into);
   }
   if (!coming) ahead_finished = false;  // (a base painted ahead is no scene coming)
@@ -492,6 +496,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   };
   const double screen = static_cast<double>(base_clip.w) * base_clip.h;
   const bool from_base = ahead_is_base;
+  const bool moved = ahead_moved && !ahead_is_base;
   const bool took = take_ahead(list, xf, base_clip, from, out_w, out_h);
   std::size_t kept = layer_holds(list, xf, base_clip, from, out_w, out_h);
   if (kept == 0) layer_count = 0;
@@ -503,9 +508,10 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   // A frame with nothing in common with a settled one before it is a new scene coming in (the
   // fade's midpoint): its commands but the last (the fade's quad) are likely to stay, so they go
   // into the layer at once, and the next frame copies them instead of painting them all again.
-  // So does what the layer painted ahead for it does not hold yet.
+  // So does what the layer painted ahead for it does not hold yet, unless painting ahead found
+  // something in it moving.
   const bool settled = common > 0 || kept > 0;
-  if (((took && !from_base) || (!settled && prev_settled)) && n > from + 1) {
+  if (((took && !from_base) || (!settled && prev_settled)) && !moved && n > from + 1) {
     // (A list whose veil was taken off has no fade's quad left on top.)
     std::size_t guess = n - (&list == &unveiled_list ? 0 : 1) - from;
     while (guess > 0 && !keys[from + guess - 1].level) --guess;
@@ -613,6 +619,7 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   steady_clip = base_clip;
   have_steady = true;
   const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end, steady});
+  ahead_moved = looked && steady < std::min({ready, ahead_stop, end});
   // Up to the first point past the budget where no clip or mask is open.
   const double budget = screens * static_cast<double>(base_clip.w) * base_clip.h;
   std::size_t to = start;
@@ -673,6 +680,11 @@ std::size_t Painter::layer_base(const DrawList& list, const Xform& xf, const SDL
   double beneath = 0.0;
   for (std::size_t i = from; i < base; ++i) beneath += keys[i].area;
   return base < top && beneath >= kWorthScreens * screen ? base : 0;
+}
+
+bool Painter::ahead_fits(const DrawList& list, std::size_t from) const {
+  return !ahead_is_base && ahead_count > 0 && ahead && from == ahead_from &&
+         common_run(list, keys, from, ahead_list, ahead_keys, ahead_from, ahead_count) == ahead_count;
 }
 
 bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,

@@ -225,18 +225,24 @@ class Painter {
   // is copied and stays); true if it did.
   bool take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
                   int out_w, int out_h);
+  // Whether what was painted ahead of a coming scene holds the bottom of this frame's `list`
+  // (the frame's keys made), so that take_ahead() would take it.
+  bool ahead_fits(const DrawList& list, std::size_t from) const;
   // The coming scene is forgotten (the texture stays for the next).
   void drop_ahead() {
     have_steady = false;
+    ahead_moved = false;
     ahead_count = 0;
     ahead_restarts = 0;
     ahead_stop = kNoStop;
   }
   // Each frame paints ahead about this many screens of the coming scene's pixels; while some of
-  // its pictures are still being read or uploaded (software renderer), or while no frame is due
-  // to show it, only a third of it.
+  // its pictures are still being read or uploaded (software renderer), only a third of it, and
+  // while no frame is due to show it (the frame before it held), a sixth: each held frame stays
+  // as cheap as a still one.
   static constexpr double kAheadScreens = 1.5;
   static constexpr double kAheadReadingScreens = 0.5;
+  static constexpr double kAheadHeldScreens = 0.25;
   // The top of a kept layer that its base leaves out, in screens of pixels, and how much of the
   // base is painted a frame (it is not needed by a given frame, as a coming scene is).
   static constexpr double kBaseScreens = 0.5;
@@ -265,6 +271,7 @@ class Painter {
   Xform steady_xf;
   SDL_Rect steady_clip{0, 0, 0, 0};
   bool have_steady = false;
+  bool ahead_moved = false;  // what was painted ahead stops short where something moved
   // ---- the layer with a hole (sdl_cutout.cpp) ----
   // Commands from `begin` to `end` that open and close every clip and mask they hold; the pixels
   // they can touch, and what they cost.
