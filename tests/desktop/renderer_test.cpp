@@ -845,11 +845,20 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
 
 // A scene that comes at once (a level's first, after the loading screen), the frame before it
 // staying up meanwhile: it is painted ahead a slice a frame until all of it is, or all that lies
-// beneath a sprite that keeps moving, and the frame that shows it takes that as its kept layer.
-// The pictures are those of painting everything.
+// beneath a sprite that keeps moving or a picture nobody read ahead, and the frame that shows it
+// takes that as its kept layer. The pictures are those of painting everything.
 TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
-  for (const bool moving : {false, true}) {
-    SCOPED_TRACE(moving ? "a sprite that keeps moving" : "a still room");
+  const struct {
+    const char* what;
+    bool moving, read_before;
+  } cases[] = {
+      {"a still room", false, true},
+      {"a sprite that keeps moving", true, true},
+      {"a picture nobody read yet", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool moving = c.moving;
     // Nearly four screens of pixels.
     auto room = [moving](int k) {
       DrawList l;
@@ -861,11 +870,11 @@ TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
       quad(l, "green.png", 200, 500, 300, 300, {255, 255, 255}, 150);
       return l;
     };
-    // (Its pictures held already, as those of a scene read before it shows.)
+    // (Its pictures held already, as those of a scene read before it shows, or not.)
     DrawList before;
     quad(before, "", 0, 0, 640, 1136, {255, 0, 0});
     quad(before, "half.png", 0, 0, 640, 1136);
-    quad(before, "green.png", 10, 10, 50, 50);
+    if (c.read_before) quad(before, "green.png", 10, 10, 50, 50);
     struct Run {
       int held = 0;
       std::size_t taken = 0, builds = 0;
@@ -888,12 +897,13 @@ TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
     };
     sdl_->set_fill_saving(true);
     const Run kept = play();
-    // A slice a frame, more than one, and the hold ends when nothing more can be painted.
-    EXPECT_GE(kept.held, 2);
+    // A slice a frame, more than one where there is more to paint, and the hold ends when
+    // nothing more can be painted.
+    EXPECT_GE(kept.held, c.read_before ? 2 : 1);
     EXPECT_LT(kept.held, 29);
     EXPECT_EQ(kept.taken, 1u);
     // (Through OpenGL the screenshot paints the frame again, offscreen: builds are not counted.)
-    if (GetParam() == Driver::Software && !moving) {
+    if (GetParam() == Driver::Software && !moving && c.read_before) {
       EXPECT_EQ(kept.builds, 0u) << "the frame showing the scene painted it into a layer";
     }
     sdl_->set_fill_saving(false);

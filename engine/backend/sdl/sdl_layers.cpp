@@ -634,9 +634,11 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
       break;
     }
   }
-  // Done with this scene once nothing is left short of the limit, unless a picture not held yet
-  // set it (and not before it was looked at twice).
-  const bool done = looked && !more && (limit < ready || ready + 1 >= coming.cmds.size());
+  // Done with this scene once nothing is left short of the limit, unless a picture still being
+  // read set it (and not before it was looked at twice). (One nobody reads ahead is read by the
+  // frame that shows it: waiting would not bring it.)
+  const bool read_soon = ready + 1 < coming.cmds.size() && pictures.reading(coming.cmds[ready].texture);
+  const bool done = looked && !more && (limit < ready || !read_soon);
   if (to == start) {
     ahead_finished = done;
     return;

@@ -85,6 +85,8 @@ class Pictures {
   // Whether drawing a picture now takes no reading: it is held, or known to be missing or
   // unreadable (its placeholder shows).
   bool known(const std::string& name) const { return pictures.count(name) > 0; }
+  // Whether a picture is being read ahead (queued, being read, or read and not a texture yet).
+  bool reading(const std::string& name) const { return reader && reader->has(name); }
 
  private:
   std::unordered_map<std::string, Picture>::iterator add_picture(const std::string& name, DecodedPicture d,
