@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;
   eng::Size device{640, 1136};
   bool gl = false, check_fill = false;
-  bool hold = true;  // frames held while a scene that comes at once reads its pictures
+  bool hold = true;  // frames held while a scene that comes at once reads its pictures (and is painted ahead)
   double paint_minutes = 10.0;
   bool timeline = false;
   double pace_seconds = 1.0;
@@ -521,7 +521,7 @@ int main(int argc, char** argv) {
     std::printf(
         "\nlevel starts: the loading screen's 5 s, then its level's first scene with no transition; the\n"
         "frames from the hand-over on (a second), in ms; held = frames the loading screen stayed up\n"
-        "while the scene's pictures were read\n");
+        "while the scene's pictures were read and it was painted ahead\n");
     std::printf("%-6s %-22s %8s %8s %6s %6s\n", "level", "first scene", "worst", "median", ">16.7", "held");
     for (int level = 1; level <= kLevel_Count; ++level) {
       Reset_Globals();
@@ -542,7 +542,7 @@ int main(int argc, char** argv) {
         if (s == 40) loading = engine->stage().top();
         if (loading && engine->stage().top() != loading) {
           after.push_back(ms);
-          if (sdl->pictures_pending()) ++held;
+          if (engine->held_last_frame()) ++held;
         }
         // The hand-over and the frames around it as a display paces them (the read-ahead
         // threads have the time between frames).

@@ -200,6 +200,7 @@ void Engine::render() {
       backend_->present_with_coming(list, coming_list_);
     }
   };
+  held_last_ = false;
   if (hold_frames_ == 0) {
     present(draw_list_);
     return;
@@ -209,6 +210,7 @@ void Engine::render() {
   if (hold_left_ > 0 && !shown_list_.cmds.empty() &&
       (backend_->pictures_pending() || backend_->painting_ahead())) {
     --hold_left_;
+    held_last_ = true;
     backend_->present_holding(shown_list_, draw_list_);
     return;
   }

@@ -120,6 +120,9 @@ class Engine {
   void set_overlay(Overlay overlay) { overlay_ = std::move(overlay); }
   // What the last render() painted.
   const DrawList& last_draw_list() const { return hold_frames_ > 0 ? shown_list_ : draw_list_; }
+  // Whether the last render() kept the frame before a new scene on screen (see
+  // EngineConfig::hold_frames_for_pictures).
+  bool held_last_frame() const { return held_last_; }
 
   // The pictures a node's tree shows now (first, in drawing order, with the size each is drawn
   // at) and may show later, as handed to Backend::preload when a scene comes.
@@ -149,6 +152,7 @@ class Engine {
   DrawList coming_list_;  // the scene a fade brings in, before it shows
   int hold_frames_ = 0;   // EngineConfig::hold_frames_for_pictures
   int hold_left_ = 0;
+  bool held_last_ = false;
   std::vector<std::unique_ptr<Node>> graveyard_;
   std::function<bool()> before_step_;
   Overlay overlay_;

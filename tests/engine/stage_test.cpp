@@ -376,14 +376,16 @@ TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonge
     engine.stage().replace(std::move(to), Transition::Fade, c.fade);
     backend->pending = c.pending;
     backend->painting = c.painting;
-    int old_frames = 0;
+    int old_frames = 0, held = 0;
     for (int i = 0; i < 40; ++i) {
       engine.step();
       engine.render();
       if (shown(backend->last_frame()) == "From_BG.png") ++old_frames;
+      if (engine.held_last_frame()) ++held;
     }
     EXPECT_EQ(old_frames, c.old_frames);
     EXPECT_EQ(backend->held_with_new, c.old_frames);
+    EXPECT_EQ(held, c.old_frames);
     EXPECT_EQ(shown(backend->last_frame()), "To_BG.png") << backend->last_frame().quad_count();
     // The steps ran all along: the new scene is the one on the stage.
     EXPECT_EQ(engine.stage().top()->class_name(), "To");
