@@ -170,10 +170,10 @@ struct SdlBackend::Impl {
     presented = true;
   }
 
-  // Right after the renderer was made, nothing drawn yet.
-  void use_software_if_gl_is_on_processor(const std::string& requested, Uint32 flags) {
+  // The renderer's name, and through OpenGL what draws for it ("" otherwise).
+  std::string gl_renderer(std::string* active_out = nullptr) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer.get(), &info) != 0 || !info.name) return;
+    if (SDL_GetRendererInfo(renderer.get(), &info) != 0 || !info.name) return "";
     std::string gl;
     const std::string active = info.name;
     if (active == "opengl" || active == "opengles2") {
@@ -183,6 +183,15 @@ struct SdlBackend::Impl {
       if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
         if (const unsigned char* name = get(kGlRenderer)) gl = reinterpret_cast<const char*>(name);
     }
+    if (active_out) *active_out = active;
+    return gl;
+  }
+
+  // Right after the renderer was made, nothing drawn yet.
+  void use_software_if_gl_is_on_processor(const std::string& requested, Uint32 flags) {
+    std::string active;
+    const std::string gl = gl_renderer(&active);
+    if (active.empty()) return;
     if (!software_instead(requested, active, gl)) return;
     renderer.reset();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -326,6 +335,7 @@ std::unique_ptr<SdlBackend> SdlBackend::make(SdlBackendConfig config, std::strin
   im.screen.design = config.design;
   im.pictures = std::make_unique<sdl::Pictures>(im.renderer.get());
   im.painter = std::make_unique<sdl::Painter>(im.renderer.get(), *im.pictures, *im.text);
+  if (!im.painter->software_renderer() && processor_gl(im.gl_renderer())) im.painter->set_on_processor();
   im.keeping_blocks = im.painter->software_renderer();
   im.canvases = std::make_unique<sdl::Canvases>(im.renderer.get(), *im.painter);
   im.painter->canvas_texture = [&im](int id) { return im.canvases->texture(id); };

@@ -469,7 +469,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
       (end > 0 && stats.builds + stats.cut_builds == builds_before && !reading)) {
     paint_ahead(coming ? *coming : l, xf, base_clip, out_w, out_h, end,
                 !coming        ? kBaseSliceScreens
-                : !coming_soon ? kAheadHeldScreens
+                : !coming_soon ? (on_processor ? kAheadHeldScreens : kAheadScreens)
                 : reading      ? kAheadReadingScreens
                                : kAheadScreens);
     SDL_SetRenderTarget(renderer, into);

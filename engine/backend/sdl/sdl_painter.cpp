@@ -24,6 +24,7 @@ Painter::Painter(SDL_Renderer* r, Pictures& p, TextCache& t) : renderer(r), pict
   }
   SDL_RendererInfo info{};
   software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  on_processor = software;
 }
 
 SDL_Texture* Painter::texture(const std::string& name, const Pictures::Picture** found) {

@@ -114,6 +114,8 @@ class Painter {
   // The renderer lost its textures: the pooled targets go.
   void drop_textures();
   bool software_renderer() const { return software; }
+  // OpenGL draws on the processor here (the software renderer always does).
+  void set_on_processor() { on_processor = true; }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d);
   // Whether vertices [first, first + n) of `l` are all fully transparent.
@@ -238,8 +240,9 @@ class Painter {
   }
   // Each frame paints ahead about this many screens of the coming scene's pixels; while some of
   // its pictures are still being read or uploaded (software renderer), only a third of it, and
-  // while no frame is due to show it (the frame before it held), a sixth: each held frame stays
-  // as cheap as a still one.
+  // while no frame is due to show it (the frame before it held) and the processor paints, a
+  // sixth: each held frame stays as cheap as a still one. (A GPU paints the usual slices then:
+  // the frame before stays up no longer than it must.)
   static constexpr double kAheadScreens = 1.5;
   static constexpr double kAheadReadingScreens = 0.5;
   static constexpr double kAheadHeldScreens = 0.25;
@@ -407,7 +410,8 @@ class Painter {
   Pictures& pictures;
   TextCache& text;
   bool custom_blend_ok = false;
-  bool software = false;  // SDL's software renderer: see emit_triangle
+  bool software = false;      // SDL's software renderer: see emit_triangle
+  bool on_processor = false;  // see set_on_processor()
   SDL_BlendMode mask_blend = SDL_BLENDMODE_INVALID;
 
   std::vector<SDL_Vertex> batch;
