@@ -46,8 +46,9 @@ class Painter {
   void paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* into, const SDL_Rect& base_clip,
                    const DrawList* coming = nullptr, bool coming_soon = true);
   // Whether the last frame painted the scene coming in ahead as far as it can be (up to its last
-  // command, or where it keeps changing), so that a frame showing it now copies it whole. False
-  // when no scene was coming, or when some of its pictures were not held yet.
+  // command, or up to what moves in it or what nobody reads ahead), so that a frame showing it
+  // now copies that. False when no scene was coming, or while some of its pictures are still
+  // being read.
   bool coming_painted() const { return ahead_finished; }
   // Off: paint_frame() paints everything, every frame (for comparing and for finding faults).
   void set_fill_saving(bool on);
