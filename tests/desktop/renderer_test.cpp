@@ -844,9 +844,10 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
 }
 
 // A scene that comes at once (a level's first, after the loading screen), the frame before it
-// staying up meanwhile: it is painted ahead a slice a frame until all of it is, or all that lies
-// beneath a sprite that keeps moving or a picture nobody read ahead, and the frame that shows it
-// takes that as its kept layer. The pictures are those of painting everything.
+// staying up meanwhile: it is painted ahead a slice a frame until all of it is (in software all
+// that lies beneath a sprite that keeps moving), or up to a picture nobody read ahead, and the
+// frame that shows it takes that as its kept layer (through a GPU as its kept frame, painting
+// again only where the scene changed). The pictures are those of painting everything.
 TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
   const struct {
     const char* what;
@@ -877,7 +878,7 @@ TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
     if (c.read_before) quad(before, "green.png", 10, 10, 50, 50);
     struct Run {
       int held = 0;
-      std::size_t taken = 0, builds = 0;
+      std::size_t taken = 0, builds = 0, patched = 0;
       std::vector<eng::Image> shots;
     };
     auto play = [&] {
@@ -885,14 +886,17 @@ TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
       sdl_->present(before);
       int k = 1;
       for (; k < 30 && sdl_->painting_ahead(); ++k, ++r.held) sdl_->present_holding(before, room(k));
-      const std::size_t taken = sdl_->ahead_taken(), builds = sdl_->layer_builds();
-      for (int shown = 0; shown < 3; ++shown) {
-        r.shots.push_back(paint(room(30 + shown)));
-        if (shown == 0) {
-          r.taken = sdl_->ahead_taken() - taken;
-          r.builds = sdl_->layer_builds() - builds;
-        }
-      }
+      const std::size_t taken = sdl_->ahead_taken(), builds = sdl_->layer_builds(),
+                        patched = sdl_->frames_patched();
+      sdl_->present(room(30));
+      r.taken = sdl_->ahead_taken() - taken;
+      r.builds = sdl_->layer_builds() - builds;
+      r.patched = sdl_->frames_patched() - patched;
+      const std::string file = (dir_ / "frame.png").string();
+      EXPECT_TRUE(sdl_->screenshot(file));
+      auto img = eng::load_png(file);
+      r.shots.push_back(img ? *img : eng::Image{});
+      for (int shown = 1; shown < 3; ++shown) r.shots.push_back(paint(room(30 + shown)));
       return r;
     };
     sdl_->set_fill_saving(true);
@@ -905,6 +909,11 @@ TEST_P(Renderer, ASceneHeldBackIsPaintedAheadUntilTheFrameShowingItCanTakeIt) {
     // (Through OpenGL the screenshot paints the frame again, offscreen: builds are not counted.)
     if (GetParam() == Driver::Software && !moving && c.read_before) {
       EXPECT_EQ(kept.builds, 0u) << "the frame showing the scene painted it into a layer";
+    }
+    // Through a GPU the scene is painted ahead whole, a moving sprite too, and the frame that
+    // shows it paints only where it differs from what was painted.
+    if (GetParam() == Driver::OpenGL && c.read_before) {
+      EXPECT_EQ(kept.patched, 1u) << "the frame showing the scene painted it all";
     }
     sdl_->set_fill_saving(false);
     const Run whole = play();

@@ -382,6 +382,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   // darkened as it is copied out (so a scene fading out is patched like any other frame).
   Uint8 veil = 255;
   const DrawList& l = !software && top_veil(list, veil) ? without_top(list) : list;
+  if (!coming) adopt_ahead_frame(xf, base_clip, out_w, out_h);
   make_keys(l, xf, base_clip, keys, keys_pieces);
   const std::size_t from = covered_start(l, keys, xf, base_clip);
   stats.skipped += from;
@@ -471,7 +472,8 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
                 !coming        ? kBaseSliceScreens
                 : !coming_soon ? (on_processor ? kAheadHeldScreens : kAheadScreens)
                 : reading      ? kAheadReadingScreens
-                               : kAheadScreens);
+                               : kAheadScreens,
+                coming && !coming_soon && !software);
     SDL_SetRenderTarget(renderer, into);
   }
   if (!coming) ahead_finished = false;  // (a base painted ahead is no scene coming)
@@ -576,7 +578,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
 // scene lives meanwhile (a sprite may move in its bottom layers): each frame what was painted
 // is checked against the scene as it is now, and painted again from the start if it changed.
 void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w,
-                          int out_h, std::size_t end, double screens) {
+                          int out_h, std::size_t end, double screens, bool as_frame) {
   // Only pictures already held (or known to be missing) are painted ahead: one still being read
   // would be waited for here.
   // The last command is left for the frame that shows the scene: what is drawn over the scene
@@ -593,7 +595,9 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   const bool same_frame = ahead && ahead_w == out_w && ahead_h == out_h && same_xform(xf, ahead_xf) &&
                           same_rect(base_clip, ahead_clip) && from == ahead_from;
   std::size_t held = 0;
-  if (same_frame && ahead_count > 0) {
+  if (same_frame && ahead_count > 0 && as_frame && ahead_as_frame) {
+    held = ahead_count;  // (what changed since is painted again when the scene shows)
+  } else if (same_frame && ahead_count > 0 && !as_frame && !ahead_as_frame) {
     held = common_run(coming, coming_keys, from, ahead_list, ahead_keys, ahead_from, ahead_count);
     if (held < ahead_count) {
       // Painted again from the start; once that happened, no further than what stays.
@@ -618,8 +622,9 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   steady_xf = xf;
   steady_clip = base_clip;
   have_steady = true;
-  const std::size_t start = from + held, limit = std::min({ready, ahead_stop, end, steady});
-  ahead_moved = looked && steady < std::min({ready, ahead_stop, end});
+  const std::size_t start = from + held,
+                    limit = as_frame ? std::min(ready, end) : std::min({ready, ahead_stop, end, steady});
+  ahead_moved = !as_frame && looked && steady < std::min({ready, ahead_stop, end});
   // Up to the first point past the budget where no clip or mask is open.
   const double budget = screens * static_cast<double>(base_clip.w) * base_clip.h;
   std::size_t to = start;
@@ -638,7 +643,7 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   // read set it (and not before it was looked at twice). (One nobody reads ahead is read by the
   // frame that shows it: waiting would not bring it.)
   const bool read_soon = ready + 1 < coming.cmds.size() && pictures.reading(coming.cmds[ready].texture);
-  const bool done = looked && !more && (limit < ready || !read_soon);
+  const bool done = (looked || as_frame) && !more && (limit < ready || !read_soon);
   if (to == start) {
     ahead_finished = done;
     return;
@@ -651,6 +656,21 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   }
   drop_veil();
   paint_cmds(coming, xf, ahead.get(), base_clip, start, to);
+  if (as_frame) {
+    // What the texture now holds: the commands painted before as they were then, these as they
+    // are now (and those an opaque cover hides, as they are now).
+    DrawList src;
+    auto copy = [&src](const DrawList& l, std::size_t i) {
+      DrawCmd cmd = l.cmds[i];
+      cmd.first = static_cast<std::uint32_t>(src.vertices.size());
+      src.vertices.insert(src.vertices.end(), l.vertices.begin() + l.cmds[i].first,
+                          l.vertices.begin() + l.cmds[i].first + l.cmds[i].count);
+      src.cmds.push_back(std::move(cmd));
+    };
+    for (std::size_t i = 0; i < to; ++i) copy(held > 0 && i >= from && i < start ? ahead_src : coming, i);
+    ahead_src = std::move(src);
+  }
+  ahead_as_frame = as_frame;
   ahead_list = coming;
   ahead_keys.swap(coming_keys);
   ahead_from = from;
@@ -684,8 +704,35 @@ std::size_t Painter::layer_base(const DrawList& list, const Xform& xf, const SDL
   return base < top && beneath >= kWorthScreens * screen ? base : 0;
 }
 
+bool Painter::adopt_ahead_frame(const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h) {
+  if (!ahead_as_frame || ahead_is_base || ahead_count == 0 || !ahead || ahead_w != out_w ||
+      ahead_h != out_h || !same_xform(xf, ahead_xf) || !same_rect(base_clip, ahead_clip)) {
+    if (ahead_as_frame) drop_ahead();
+    return false;
+  }
+  // The texture becomes the kept frame, as painted from `ahead_src`: this frame finds what differs
+  // from it, as from any frame before.
+  whole.swap(ahead);
+  std::swap(whole_w, ahead_w);
+  std::swap(whole_h, ahead_h);
+  whole_ok = true;
+  prev_list = std::move(ahead_src);
+  ahead_src = DrawList{};
+  make_keys(prev_list, xf, base_clip, prev_keys, prev_pieces);
+  prev_from = ahead_from;
+  prev_w = out_w;
+  prev_h = out_h;
+  prev_xf = xf;
+  prev_clip = base_clip;
+  have_prev = true;
+  layer_count = 0;
+  drop_ahead();
+  ++stats.ahead_taken;
+  return true;
+}
+
 bool Painter::ahead_fits(const DrawList& list, std::size_t from) const {
-  return !ahead_is_base && ahead_count > 0 && ahead && from == ahead_from &&
+  return !ahead_is_base && !ahead_as_frame && ahead_count > 0 && ahead && from == ahead_from &&
          common_run(list, keys, from, ahead_list, ahead_keys, ahead_from, ahead_count) == ahead_count;
 }
 

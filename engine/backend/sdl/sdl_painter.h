@@ -217,7 +217,12 @@ class Painter {
   // One more slice of `coming` into `ahead`, about `screens` screens of pixels, from where what
   // was painted before still holds, up to command `end` at most.
   void paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h,
-                   std::size_t end, double screens);
+                   std::size_t end, double screens, bool as_frame = false);
+  // Through a GPU, while the frame before a scene is held (`as_frame` above), the scene is painted
+  // ahead whole, what moves in it too, each slice as the scene is then; `ahead_src` lists what
+  // was painted, slice by slice. The frame that shows the scene takes it as the kept frame, and
+  // only where the scene now differs from that list is painted again (see adopt_ahead_frame).
+  bool adopt_ahead_frame(const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h);
   // Where the kept layer of this frame's `list` would be cut back to when its top changes: the
   // lowest point with at most kBaseScreens of its pixels above, if that leaves enough beneath
   // and not the whole layer; 0 if none.
@@ -233,6 +238,7 @@ class Painter {
   bool ahead_fits(const DrawList& list, std::size_t from) const;
   // The coming scene is forgotten (the texture stays for the next).
   void drop_ahead() {
+    ahead_as_frame = false;
     have_steady = false;
     ahead_moved = false;
     ahead_count = 0;
@@ -275,7 +281,9 @@ class Painter {
   Xform steady_xf;
   SDL_Rect steady_clip{0, 0, 0, 0};
   bool have_steady = false;
-  bool ahead_moved = false;  // what was painted ahead stops short where something moved
+  bool ahead_moved = false;     // what was painted ahead stops short where something moved
+  bool ahead_as_frame = false;  // painted ahead as a whole frame (see adopt_ahead_frame)
+  DrawList ahead_src;
   // ---- the layer with a hole (sdl_cutout.cpp) ----
   // Commands from `begin` to `end` that open and close every clip and mask they hold; the pixels
   // they can touch, and what they cost.
