@@ -480,12 +480,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   prev_list = l;
   prev_keys.swap(keys);
   prev_pieces.swap(keys_pieces);
-  prev_from = from;
-  prev_w = out_w;
-  prev_h = out_h;
-  prev_xf = xf;
-  prev_clip = base_clip;
-  have_prev = true;
+  note_prev_frame(from, xf, base_clip, out_w, out_h);
 }
 
 void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* into,
@@ -719,12 +714,7 @@ bool Painter::adopt_ahead_frame(const Xform& xf, const SDL_Rect& base_clip, int 
   prev_list = std::move(ahead_src);
   ahead_src = DrawList{};
   make_keys(prev_list, xf, base_clip, prev_keys, prev_pieces);
-  prev_from = ahead_from;
-  prev_w = out_w;
-  prev_h = out_h;
-  prev_xf = xf;
-  prev_clip = base_clip;
-  have_prev = true;
+  note_prev_frame(ahead_from, xf, base_clip, out_w, out_h);
   layer_count = 0;
   drop_ahead();
   ++stats.ahead_taken;

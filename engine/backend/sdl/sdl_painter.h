@@ -457,6 +457,15 @@ class Painter {
   SDL_Rect prev_clip{0, 0, 0, 0};
   bool have_prev = false;
   bool prev_settled = false;  // the frame before had commands in common with its own before
+  // Where the frame before was painted (its list and keys set apart).
+  void note_prev_frame(std::size_t from, const Xform& xf, const SDL_Rect& clip, int w, int h) {
+    prev_from = from;
+    prev_w = w;
+    prev_h = h;
+    prev_xf = xf;
+    prev_clip = clip;
+    have_prev = true;
+  }
   LayerStats stats;
 };
 
