@@ -12,6 +12,7 @@
 
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_memory.h"
 #include "engine/backend/sdl/sdl_picture_cache.h"
 #include "engine/backend/sdl/sdl_pictures.h"
 #include "engine/core/engine.h"
@@ -135,6 +136,60 @@ TEST_F(PictureCache, BigPicturesDrawnMuchSmallerAreKeptAtTheSizeTheyAreDrawnAndA
     ASSERT_NE(pictures.texture(r.name), nullptr) << r.name;
     EXPECT_EQ(pictures.bytes_held() - before, r.bytes) << r.name;
   }
+}
+
+TEST_F(PictureCache, ABigPictureReadAheadIsMadeATextureInMemoryMadeReadyOnTheReadersThread) {
+  eng::sdl::route_sdl_allocations();
+#ifndef __GLIBC__
+  GTEST_SKIP() << "memory is made ready only where the C library says how big a block is";
+#endif
+  files_.add("room_big.png", 800, 800, 0xFF20A040u);  // 2.5 MB as a texture
+  Pictures pictures(renderer_.get());
+  pictures.set_files(&files_);
+  const std::size_t given = eng::sdl::ready_blocks_given();
+  pictures.preload({{"room_big.png", {0, 0}}, {"room_a.png", {0, 0}}}, eng::sdl::Xform{});
+  for (int frame = 0; frame < 5000 && pictures.pending(); ++frame) {
+    pictures.upload_ready(10);
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(pictures.holds("room_big.png"));
+  ASSERT_TRUE(pictures.holds("room_a.png"));
+  // The big one took its ready memory; the small one (4 KB) had none.
+  EXPECT_EQ(eng::sdl::ready_blocks_given() - given, 1u);
+
+  // And it shows its own pixels.
+  SDL_RenderCopy(renderer_.get(), pictures.texture("room_big.png"), nullptr, nullptr);
+  SDL_RenderFlush(renderer_.get());
+  const auto* px = static_cast<const Uint32*>(screen_->pixels);
+  EXPECT_EQ(px[32 * (screen_->pitch / 4) + 32], 0xFF20A040u);
+}
+
+TEST_F(PictureCache, TheReaderHoldsNoMoreThanItsShareOfReadPicturesUntilSomeAreTaken) {
+  // One thread, and room for any one picture: it reads one, then waits for it to be taken.
+  eng::sdl::PictureReader reader(1, eng::sdl::PictureFor::Texture, 1);
+  const std::vector<std::string> names = {"room_a.png", "chair_a.png", "room_b.png"};
+  for (const std::string& n : names) reader.add(n, *files_.read(n), 0, 0);
+  auto ready_count = [&] {
+    std::size_t n = 0;
+    for (const std::string& name : names) n += reader.ready(name);
+    return n;
+  };
+  for (int i = 0; i < 5000 && ready_count() == 0; ++i) SDL_Delay(1);
+  ASSERT_EQ(ready_count(), 1u);
+  SDL_Delay(50);  // time enough to read the other two, were it not waiting
+  EXPECT_EQ(ready_count(), 1u);
+  EXPECT_EQ(reader.waiting(), 3u);
+
+  // A picture still queued is read at once when it is wanted, not after the others.
+  auto last = reader.take("room_b.png");
+  ASSERT_TRUE(last && last->surface);
+  // Taking the one read lets the thread read the next.
+  auto first = reader.take_ready();
+  ASSERT_TRUE(first && first->second.surface);
+  EXPECT_EQ(first->first, "room_a.png");
+  auto second = reader.take("chair_a.png");
+  ASSERT_TRUE(second && second->surface);
+  EXPECT_EQ(reader.waiting(), 0u);
 }
 
 // ---- pictures stored with fewer pixels than they are laid out at -----------------------------

@@ -126,4 +126,60 @@ TEST_F(KeptBlocks, ABlockNotTakenAgainGoesAfterAFrameHasEnded) {
   EXPECT_EQ(kept_block_bytes(), 0u);
 }
 
+// A block made ready on a picture reader's thread, offered where the texture is made.
+TEST_F(KeptBlocks, AReadyBlockGoesToTheNextAllocationOfAboutItsSizeOnItsThreadWhileOffered) {
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+    bool calloc;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a little smaller", 2 * kMB - 100 * 1024, false, true},
+      {"the same size, zeroed", 2 * kMB, true, true},
+      {"half the size", kMB, false, false},
+      {"bigger", 3 * kMB, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::sdl::ReadyBlock block(2 * kMB);
+    ASSERT_GE(block.size(), 2 * kMB);
+    const std::size_t given = eng::sdl::ready_blocks_given();
+    void* p = nullptr;
+    {
+      eng::sdl::OfferBlock offer(block);
+      p = c.calloc ? SDL_calloc(1, c.bytes) : SDL_malloc(c.bytes);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(offer.taken(), c.taken);
+    }
+    EXPECT_EQ(eng::sdl::ready_blocks_given() - given, c.taken ? 1u : 0u);
+    // Taken, it is SDL's: the ready block no longer holds it (it would be freed twice).
+    EXPECT_EQ(block.size() == 0, c.taken);
+    if (c.calloc) {
+      const auto* bytes = static_cast<const unsigned char*>(p);
+      std::size_t nonzero = 0;
+      for (std::size_t i = 0; i < c.bytes; ++i) nonzero += bytes[i] != 0;
+      EXPECT_EQ(nonzero, 0u);
+    }
+    std::memset(p, 0xCD, c.bytes);
+    SDL_free(p);
+  }
+
+  // Not offered, or offered on another thread: an allocation of its size does not take it.
+  eng::sdl::ReadyBlock block(2 * kMB);
+  const std::size_t given = eng::sdl::ready_blocks_given();
+  SDL_free(SDL_malloc(2 * kMB));
+  eng::sdl::OfferBlock offer(block);
+  SDL_Thread* other = SDL_CreateThread(
+      [](void*) {
+        SDL_free(SDL_malloc(2 * kMB));
+        return 0;
+      },
+      "other", nullptr);
+  ASSERT_NE(other, nullptr);
+  SDL_WaitThread(other, nullptr);
+  EXPECT_FALSE(offer.taken());
+  EXPECT_EQ(eng::sdl::ready_blocks_given(), given);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,14 @@ std::uint64_t kept_count = 0;
 std::uint64_t ages = 0;
 std::size_t given = 0;
 thread_local int keeping = 0;
+// The ready block offered on this thread (see OfferBlock), null once taken.
+thread_local void* offered = nullptr;
+thread_local std::size_t offered_size = 0;
+std::atomic<std::size_t> ready_given{0};
+
+// Whether a block of `size` usable bytes suits an allocation of `n`: big enough, and at most a
+// third of it left unused.
+bool fits(std::size_t size, std::size_t n) { return size >= n && size - n <= size / 3; }
 
 void free_all(const Gone& gone) {
   for (void* p : gone) std::free(p);
@@ -41,7 +50,7 @@ void* take_kept(std::size_t n) {
   std::lock_guard<std::mutex> lock(kept_mutex);
   Kept* best = nullptr;
   for (Kept& k : kept)
-    if (k.block && k.size >= n && k.size - n <= k.size / 3 && (!best || k.size < best->size)) best = &k;
+    if (k.block && fits(k.size, n) && (!best || k.size < best->size)) best = &k;
   if (!best) return nullptr;
   void* p = best->block;
   *best = Kept{};
@@ -79,7 +88,17 @@ void keep(void* p, std::size_t n, Gone& gone) {
   }
 }
 
+// The block offered on this thread, if it suits `n` bytes.
+void* take_offered(std::size_t n) {
+  if (!offered || !fits(offered_size, n)) return nullptr;
+  void* p = offered;
+  offered = nullptr;
+  ++ready_given;
+  return p;
+}
+
 void* sdl_malloc(std::size_t n) {
+  if (void* p = take_offered(n)) return p;
   if (void* p = take_kept(n)) return p;
   return std::malloc(n);
 }
@@ -87,7 +106,9 @@ void* sdl_malloc(std::size_t n) {
 void* sdl_calloc(std::size_t count, std::size_t size) {
   std::size_t n = 0;
   if (__builtin_mul_overflow(count, size, &n)) return nullptr;
-  if (void* p = take_kept(n)) {
+  void* p = take_offered(n);
+  if (!p) p = take_kept(n);
+  if (p) {
     std::memset(p, 0, n);
     return p;
   }
@@ -95,6 +116,8 @@ void* sdl_calloc(std::size_t count, std::size_t size) {
 }
 
 void* sdl_realloc(void* p, std::size_t n) { return std::realloc(p, n); }
+
+std::atomic<bool> routed_here{false};
 
 void sdl_free(void* p) {
   if (!p) return;
@@ -118,9 +141,59 @@ void route_sdl_allocations() {
   // SDL's default functions are the C library's, so what SDL allocated before this is freed as
   // it would have been.
   static const bool routed = SDL_SetMemoryFunctions(sdl_malloc, sdl_calloc, sdl_realloc, sdl_free) == 0;
-  (void)routed;
+  routed_here = routed;
 #endif
 }
+
+ReadyBlock::ReadyBlock(std::size_t bytes) {
+#ifdef __GLIBC__
+  if (!routed_here || bytes == 0) return;
+  block_ = std::malloc(bytes);
+  if (!block_) return;
+  size_ = malloc_usable_size(block_);
+  // Every page faulted in here, not where the texture is made.
+  std::memset(block_, 0, size_);
+#else
+  (void)bytes;
+#endif
+}
+
+ReadyBlock::~ReadyBlock() { std::free(block_); }
+
+ReadyBlock::ReadyBlock(ReadyBlock&& o) noexcept : block_(o.block_), size_(o.size_) {
+  o.block_ = nullptr;
+  o.size_ = 0;
+}
+
+ReadyBlock& ReadyBlock::operator=(ReadyBlock&& o) noexcept {
+  if (this != &o) {
+    std::free(block_);
+    block_ = o.block_;
+    size_ = o.size_;
+    o.block_ = nullptr;
+    o.size_ = 0;
+  }
+  return *this;
+}
+
+OfferBlock::OfferBlock(ReadyBlock& b) : block_(b) {
+  offered = b.block_;
+  offered_size = b.size_;
+}
+
+OfferBlock::~OfferBlock() {
+  // Taken: it is SDL's now, freed through it.
+  if (block_.block_ && !offered) {
+    block_.block_ = nullptr;
+    block_.size_ = 0;
+  }
+  offered = nullptr;
+  offered_size = 0;
+}
+
+bool OfferBlock::taken() const { return block_.block_ && !offered; }
+
+std::size_t ready_blocks_given() { return ready_given.load(); }
 
 KeepFreedBlocks::KeepFreedBlocks() { ++keeping; }
 KeepFreedBlocks::~KeepFreedBlocks() { --keeping; }

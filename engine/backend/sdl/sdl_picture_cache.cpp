@@ -123,6 +123,8 @@ std::unordered_map<std::string, Pictures::Picture>::iterator Pictures::add_pictu
                           SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_MUSTLOCK(d.surface.get()) &&
                           std::find(own_formats.begin(), own_formats.end(), format) != own_formats.end();
     const bool part = d.part.w > 0 && d.part.h > 0;
+    // The texture's pixels go into the memory made ready for them, if any.
+    OfferBlock offer(d.texture_memory);
     if (part || readable) {
       // Of a file that stores only the part that shows, only that part is copied: the rest of a
       // new texture in the software renderer is clear already (the only renderer that holds such

@@ -202,7 +202,18 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h, Pi
   return d;
 }
 
-PictureReader::PictureReader(int threads, PictureFor use) : use_(use) {
+namespace {
+
+std::size_t held_bytes(const DecodedPicture& d) {
+  const std::size_t pixels =
+      d.surface ? static_cast<std::size_t>(d.surface->pitch) * static_cast<std::size_t>(d.surface->h) : 0;
+  return pixels + d.texture_memory.size();
+}
+
+}  // namespace
+
+PictureReader::PictureReader(int threads, PictureFor use, std::size_t ready_bytes)
+    : use_(use), ready_cap_(ready_bytes) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -254,9 +265,18 @@ std::optional<DecodedPicture> PictureReader::take(const std::string& name) {
     return decode_picture(job.bytes, job.max_w, job.max_h, use_);
   }
   done_.wait(lock, [&] { return ready_.count(name) > 0; });
-  DecodedPicture d = std::move(ready_[name]);
-  ready_.erase(name);
   ready_order_.erase(std::remove(ready_order_.begin(), ready_order_.end(), name), ready_order_.end());
+  DecodedPicture d = take_locked(name);
+  lock.unlock();
+  wake_.notify_all();
+  return d;
+}
+
+DecodedPicture PictureReader::take_locked(const std::string& name) {
+  auto it = ready_.find(name);
+  DecodedPicture d = std::move(it->second);
+  ready_.erase(it);
+  ready_bytes_ -= held_bytes(d);
   return d;
 }
 
@@ -268,12 +288,13 @@ std::size_t PictureReader::next_ready_bytes() {
 }
 
 std::optional<std::pair<std::string, DecodedPicture>> PictureReader::take_ready() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (ready_order_.empty()) return std::nullopt;
   std::string name = ready_order_.front();
   ready_order_.pop_front();
-  DecodedPicture d = std::move(ready_[name]);
-  ready_.erase(name);
+  DecodedPicture d = take_locked(name);
+  lock.unlock();
+  wake_.notify_all();
   return std::make_pair(std::move(name), std::move(d));
 }
 
@@ -288,15 +309,23 @@ void PictureReader::work() {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      wake_.wait(lock, [&] { return stop_ || (!jobs_.empty() && ready_bytes_ < ready_cap_); });
       if (stop_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
     DecodedPicture d = decode_picture(job.bytes, job.max_w, job.max_h, use_);
+    if (use_ == PictureFor::Texture && d.surface) {
+      // What SDL will ask for when the texture is made: its pixels (four bytes each, a row after
+      // the other) and room to align them.
+      const SDL_Rect& t = d.part.w > 0 ? d.held : SDL_Rect{0, 0, d.surface->w, d.surface->h};
+      const std::size_t bytes = static_cast<std::size_t>(t.w) * 4 * static_cast<std::size_t>(t.h);
+      if (bytes >= kKeptFrom) d.texture_memory = ReadyBlock(bytes + 256);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_.erase(job.name);
+      ready_bytes_ += held_bytes(d);
       ready_[job.name] = std::move(d);
       ready_order_.push_back(job.name);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/sdl_handles.h"
+#include "engine/backend/sdl/sdl_memory.h"
 
 namespace eng::sdl {
 
@@ -32,6 +33,9 @@ struct DecodedPicture {
   // that stores only the part that shows, read for a texture that is made clear and whole).
   SDL_Rect part{0, 0, 0, 0};
   std::string error;
+  // For a big picture read ahead for the software renderer: the memory its texture's pixels will
+  // take, its pages touched on the reader's thread (see ReadyBlock).
+  ReadyBlock texture_memory;
 };
 
 // What a decoded picture is for: its pixels as they are in the whole picture; a texture of the
@@ -47,8 +51,15 @@ DecodedPicture decode_picture(const std::string& bytes, int max_w, int max_h,
 
 class PictureReader {
  public:
-  // Pictures are read for `use` (see decode_picture).
-  explicit PictureReader(int threads = 2, PictureFor use = PictureFor::Texture);
+  // Pictures read and not taken yet are held up to about this many bytes (their pixels and the
+  // memory made ready for their textures): past it the threads wait for some to be taken before
+  // they read more. A scene of big pictures read all at once would hold each of them twice or
+  // three times over until it is a texture; this is a few frames' worth of uploading.
+  static constexpr std::size_t kReadyBytes = 8u << 20;
+
+  // Pictures are read for `use` (see decode_picture), `ready_bytes` of them held (see above).
+  explicit PictureReader(int threads = 2, PictureFor use = PictureFor::Texture,
+                         std::size_t ready_bytes = kReadyBytes);
   ~PictureReader();
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
@@ -75,7 +86,11 @@ class PictureReader {
     int max_w, max_h;
   };
   void work();
+  // Takes a read picture out of ready_ (the lock held).
+  DecodedPicture take_locked(const std::string& name);
   PictureFor use_;
+  std::size_t ready_cap_;
+  std::size_t ready_bytes_ = 0;  // of the pictures in ready_
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<Job> jobs_;
