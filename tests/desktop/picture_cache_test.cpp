@@ -7,8 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -168,7 +171,9 @@ TEST_F(PictureCache, TheReaderHoldsNoMoreThanItsShareOfReadPicturesUntilSomeAreT
   // One thread, and room for any one picture: it reads one, then waits for it to be taken.
   eng::sdl::PictureReader reader(1, eng::sdl::PictureFor::Texture, 1);
   const std::vector<std::string> names = {"room_a.png", "chair_a.png", "room_b.png"};
-  for (const std::string& n : names) reader.add(n, *files_.read(n), 0, 0);
+  std::vector<eng::sdl::PictureReader::Job> jobs;
+  for (const std::string& n : names) jobs.push_back({n, *files_.read(n), 0, 0});
+  reader.add(std::move(jobs));
   auto ready_count = [&] {
     std::size_t n = 0;
     for (const std::string& name : names) n += reader.ready(name);
@@ -191,6 +196,34 @@ TEST_F(PictureCache, TheReaderHoldsNoMoreThanItsShareOfReadPicturesUntilSomeAreT
   ASSERT_TRUE(second && second->surface);
   EXPECT_EQ(reader.waiting(), 0u);
 }
+
+#ifdef __linux__
+// The reader's threads give way to the main thread: lower in priority, and woken they wait for
+// their turn rather than take its core at once.
+TEST_F(PictureCache, TheReadersThreadsAreBatchThreadsBelowTheMainThread) {
+  auto batch_threads = [] {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream f(task.path() / "stat");
+      std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      // After the name in parentheses: fields 3 on; nice is field 19, the policy field 41.
+      std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+      std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+      if (fields.size() > 38 && fields[16] == "10" && fields[38] == "3") ++n;  // SCHED_BATCH
+    }
+    return n;
+  };
+  const int before = batch_threads();
+  eng::sdl::PictureReader reader(2, eng::sdl::PictureFor::Texture);
+  std::vector<eng::sdl::PictureReader::Job> jobs;
+  for (const char* n : {"room_a.png", "room_b.png"}) jobs.push_back({n, *files_.read(n), 0, 0});
+  reader.add(std::move(jobs));
+  // Both threads have started once both pictures are read.
+  for (int i = 0; i < 5000 && !(reader.ready("room_a.png") && reader.ready("room_b.png")); ++i) SDL_Delay(1);
+  ASSERT_TRUE(reader.ready("room_a.png") && reader.ready("room_b.png"));
+  EXPECT_EQ(batch_threads() - before, 2);
+}
+#endif
 
 // ---- pictures stored with fewer pixels than they are laid out at -----------------------------
 

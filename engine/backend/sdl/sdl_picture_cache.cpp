@@ -164,13 +164,15 @@ void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
   if (!files) return;
   if (!reader) reader = std::make_unique<PictureReader>(2, texture_use);
   ++scene;
+  std::vector<PictureReader::Job> jobs;
   for (const PictureUse& use : uses) {
     if (auto it = pictures.find(use.name); it != pictures.end()) {
       it->second.last_used = std::max(it->second.last_used, frame + kPreloadGrace);
       it->second.scene = scene;
       continue;
     }
-    if (reader->has(use.name)) continue;
+    // (One read ahead already and not taken yet is left out by the reader; its file is read
+    // again for nothing, which costs less than asking the reader for each picture.)
     // The bytes are read here, where the files belong; only the decoding goes to the threads.
     auto bytes = files->read(use.name);
     if (!bytes || png_over_budget(*bytes)) continue;
@@ -189,8 +191,9 @@ void Pictures::preload(const std::vector<PictureUse>& uses, const Xform& xf) {
         }
       }
     }
-    reader->add(use.name, std::move(*bytes), max_w, max_h);
+    jobs.push_back({use.name, std::move(*bytes), max_w, max_h});
   }
+  if (!jobs.empty()) reader->add(std::move(jobs));
 }
 
 void Pictures::grow(const std::string& name) {
@@ -202,7 +205,9 @@ void Pictures::grow(const std::string& name) {
   if (!reader) reader = std::make_unique<PictureReader>(2, texture_use);
   if (reader->has(name)) return;
   growing.insert(name);
-  reader->add(name, std::move(*bytes), 0, 0);
+  std::vector<PictureReader::Job> job;
+  job.push_back({name, std::move(*bytes), 0, 0});
+  reader->add(std::move(job));
 }
 
 void Pictures::upload_ready(double budget_ms) {

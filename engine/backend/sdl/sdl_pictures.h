@@ -64,8 +64,17 @@ class PictureReader {
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
 
-  // Queues a picture (its file's bytes) unless it is queued, being read or read already.
-  void add(const std::string& name, std::string bytes, int max_w, int max_h);
+  // A picture to read: its name, its file's bytes, and the size to keep it within (see
+  // decode_picture).
+  struct Job {
+    std::string name, bytes;
+    int max_w = 0, max_h = 0;
+  };
+  // Queues pictures, each unless it is queued, being read or read already. All at once: the
+  // threads sit below the main thread, so one of them holding the lock can keep the main thread
+  // waiting for as long as the other thread's turn on a busy core lasts (4-6 ms were seen on two
+  // cores when each picture was queued and a thread woken in turn).
+  void add(std::vector<Job> jobs);
   bool has(const std::string& name);
   // Pictures queued, being read, or read and not taken yet.
   std::size_t waiting();
@@ -81,10 +90,6 @@ class PictureReader {
   std::optional<std::pair<std::string, DecodedPicture>> take_ready();
 
  private:
-  struct Job {
-    std::string name, bytes;
-    int max_w, max_h;
-  };
   void work();
   // Takes a read picture out of ready_ (the lock held).
   DecodedPicture take_locked(const std::string& name);
