@@ -14,6 +14,13 @@ using eng::sdl::kept_block_bytes;
 
 constexpr std::size_t kMB = 1u << 20;
 
+std::size_t nonzero_bytes(const void* p, std::size_t n) {
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  std::size_t nonzero = 0;
+  for (std::size_t i = 0; i < n; ++i) nonzero += bytes[i] != 0;
+  return nonzero;
+}
+
 class KeptBlocks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,10 +62,7 @@ TEST_F(KeptBlocks, ABigBlockFreedWhilePaintingIsGivenToTheNextAllocationOfAboutI
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p == big, c.same_block);
     if (c.calloc) {
-      const auto* bytes = static_cast<const unsigned char*>(p);
-      std::size_t nonzero = 0;
-      for (std::size_t i = 0; i < c.bytes; ++i) nonzero += bytes[i] != 0;
-      EXPECT_EQ(nonzero, 0u);
+      EXPECT_EQ(nonzero_bytes(p, c.bytes), 0u);
     }
     std::memset(p, 0xCD, c.bytes);
     SDL_free(p);
@@ -156,10 +160,7 @@ TEST_F(KeptBlocks, AReadyBlockGoesToTheNextAllocationOfAboutItsSizeOnItsThreadWh
     // Taken, it is SDL's: the ready block no longer holds it (it would be freed twice).
     EXPECT_EQ(block.size() == 0, c.taken);
     if (c.calloc) {
-      const auto* bytes = static_cast<const unsigned char*>(p);
-      std::size_t nonzero = 0;
-      for (std::size_t i = 0; i < c.bytes; ++i) nonzero += bytes[i] != 0;
-      EXPECT_EQ(nonzero, 0u);
+      EXPECT_EQ(nonzero_bytes(p, c.bytes), 0u);
     }
     std::memset(p, 0xCD, c.bytes);
     SDL_free(p);
