@@ -84,8 +84,8 @@ class TimedBackend : public eng::Backend {
     return sdl_->text_size(font, style, text);
   }
   void present(const eng::DrawList& list) override { sdl_->present(list); }
-  void present_with_coming(const eng::DrawList& list, const eng::DrawList& coming) override {
-    sdl_->present_with_coming(list, coming);
+  void present_with_coming(const eng::DrawList& list, const eng::DrawList& coming, int frames_left) override {
+    sdl_->present_with_coming(list, coming, frames_left);
   }
   int create_canvas(eng::Size size) override { return sdl_->create_canvas(size); }
   void draw_into_canvas(int canvas, const eng::DrawList& list) override {

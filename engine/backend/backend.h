@@ -62,15 +62,17 @@ class Backend {
   virtual void present(const DrawList& list) = 0;
   // Paints one frame while a scene not shown yet is coming (a fade's incoming scene in its first
   // half): a backend may paint `coming` ahead where the frame does not show, so that the frame
-  // that first shows it costs little more than any other.
-  virtual void present_with_coming(const DrawList& list, const DrawList& coming) {
+  // that first shows it costs little more than any other. `frames_left`: this frame and those
+  // after it before it shows (0: not known).
+  virtual void present_with_coming(const DrawList& list, const DrawList& coming, int frames_left) {
     (void)coming;
+    (void)frames_left;
     present(list);
   }
   // The same while the frame before a new scene stays up for it (see painting_ahead): no frame is
   // due to show `coming` yet, so it may be painted ahead in smaller slices.
   virtual void present_holding(const DrawList& list, const DrawList& coming) {
-    present_with_coming(list, coming);
+    present_with_coming(list, coming, 0);
   }
 
   // Whether the scene coming in the last frame (see present_with_coming) has more to paint ahead

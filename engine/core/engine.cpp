@@ -137,6 +137,10 @@ int Engine::frame(double seconds) {
     return 0;
   }
   if (seconds > 0.0) pending_time_ += std::min(seconds, kMaxFrameSeconds);
+  // How long a display frame lasts, smoothed (a 30 Hz display runs two steps a frame).
+  if (seconds > 0.0)
+    display_frame_seconds_ =
+        0.75 * display_frame_seconds_ + 0.25 * std::clamp(seconds, kStepSeconds, 4.0 * kStepSeconds);
   int n = 0;
   while (pending_time_ >= kStepSeconds && n < kMaxStepsPerFrame) {
     if (before_step_ && !before_step_()) return n;
@@ -197,7 +201,10 @@ void Engine::render() {
     if (coming_list_.cmds.empty()) {
       backend_->present(list);
     } else {
-      backend_->present_with_coming(list, coming_list_);
+      // The display frames left before it shows (at least this one).
+      const int frames =
+          std::max(1, static_cast<int>(std::lround(stage_->coming_seconds_left() / display_frame_seconds_)));
+      backend_->present_with_coming(list, coming_list_, frames);
     }
   };
   held_last_ = false;

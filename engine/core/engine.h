@@ -157,6 +157,7 @@ class Engine {
   std::function<bool()> before_step_;
   Overlay overlay_;
   double pending_time_ = 0.0;
+  double display_frame_seconds_ = kStepSeconds;  // see frame()
   std::uint64_t steps_ = 0;
   bool loop_running_ = true;
   Size window_pixels_;

@@ -29,6 +29,12 @@ const char* scene_op_name(SceneOp op) {
 
 namespace {
 
+// The fades through black show the scene coming in only for their second half.
+bool shows_incoming_later(Transition kind) {
+  return kind == Transition::Fade || kind == Transition::TileFadeTopRight ||
+         kind == Transition::TileFadeBottomLeft || kind == Transition::FadeUpTiles;
+}
+
 void set_input(bool on) {
   if (Engine::exists()) Engine::get().input().set_enabled(on);
 }
@@ -279,6 +285,12 @@ bool Stage::in_transition() const { return impl_->running.has_value(); }
 
 float Stage::transition_seconds() const { return impl_->running ? impl_->running->duration : 0.0f; }
 
+float Stage::coming_seconds_left() const {
+  if (!impl_->running) return 0.0f;
+  const Impl::Running& r = *impl_->running;
+  return shows_incoming_later(r.kind) && r.incoming ? std::max(0.0f, 0.5f * r.duration - r.elapsed) : 0.0f;
+}
+
 void Stage::advance_transition(float dt) {
   Impl& m = *impl_;
   if (!m.running) return;
@@ -309,8 +321,7 @@ void Stage::draw(DrawList& out, DrawList* coming) const {
   const bool first_half = p < 0.5f;
   // The fades through black show the scene coming in as it is for their second half: until then
   // it is handed on as it will be drawn.
-  const bool shown_later = r.kind == Transition::Fade || r.kind == Transition::TileFadeTopRight ||
-                           r.kind == Transition::TileFadeBottomLeft || r.kind == Transition::FadeUpTiles;
+  const bool shown_later = shows_incoming_later(r.kind);
   if (coming && shown_later && first_half) append(*coming, in, 1.0f);
   switch (r.kind) {
     case Transition::None:

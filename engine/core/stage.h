@@ -66,6 +66,8 @@ class Stage {
   bool in_transition() const;
   // How long the running transition lasts in all (0 when none runs, or one of no length).
   float transition_seconds() const;
+  // How long until the scene that draw() hands on as coming shows (0 when none is coming).
+  float coming_seconds_left() const;
 
   // While a timer, update or call-back of some scene runs, that scene is "acting". Scene changes
   // asked for by a scene that is no longer the top one (the outgoing scene of a transition, or a

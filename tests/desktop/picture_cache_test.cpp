@@ -215,13 +215,10 @@ TEST_F(PictureCache, TheReadersThreadsAreBatchThreadsBelowTheMainThread) {
   };
   const int before = batch_threads();
   eng::sdl::PictureReader reader(2, eng::sdl::PictureFor::Texture);
-  std::vector<eng::sdl::PictureReader::Job> jobs;
-  for (const char* n : {"room_a.png", "room_b.png"}) jobs.push_back({n, *files_.read(n), 0, 0});
-  reader.add(std::move(jobs));
-  // Both threads have started once both pictures are read.
-  for (int i = 0; i < 5000 && !(reader.ready("room_a.png") && reader.ready("room_b.png")); ++i) SDL_Delay(1);
-  ASSERT_TRUE(reader.ready("room_a.png") && reader.ready("room_b.png"));
-  EXPECT_EQ(batch_threads() - before, 2);
+  // Each thread sets itself up when it starts, which a busy machine may put off a while.
+  int batch = 0;
+  for (int i = 0; i < 5000 && (batch = batch_threads() - before) < 2; ++i) SDL_Delay(1);
+  EXPECT_EQ(batch, 2);
 }
 #endif
 

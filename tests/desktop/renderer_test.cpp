@@ -803,7 +803,7 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
         if (coming.cmds.empty()) {
           sdl_->present(l);
         } else {
-          sdl_->present_with_coming(l, coming);
+          sdl_->present_with_coming(l, coming, 0);
         }
         if (seen) seen->push_back(counts());
         const std::string file = (dir_ / "frame.png").string();
@@ -841,6 +841,81 @@ TEST_P(Renderer, ARoomPaintedAheadDuringAFadeBecomesTheKeptLayerAtItsMidpoint) {
     const float sprite_x = 340.0f + 20.0f * std::min(9, c.moves_until) + 50.0f;
     EXPECT_FALSE(near(at(kept[9], sprite_x, 1060), at(kept[9], sprite_x, 1125), 20));
   }
+}
+
+// Told how many frames are left before the scene coming in shows, the painter spreads what is
+// left of it over them instead of painting it in the first few; it is still all painted ahead
+// by the midpoint, and the pictures are those of painting everything.
+TEST_P(Renderer, AComingSceneIsPaintedAheadSpreadOverTheFramesLeftBeforeItShows) {
+  // Sixteen see-through bands of a quarter screen each, a picture and a plain colour in turn (so
+  // that each is a command of its own): four screens of pixels in small pieces.
+  auto room = [](DrawList& l) {
+    quad(l, "", 0, 0, 640, 1136, {0, 0, 255});
+    for (int i = 0; i < 16; ++i)
+      quad(l, i % 2 ? "" : "half.png", 0, static_cast<float>((i % 4) * 284), 640, 284,
+           {static_cast<std::uint8_t>(40 + 12 * i), 200, 90}, i % 2 ? 150 : 255);
+  };
+  // Frames 0-11 fade the first room out, the midpoint is frame 12 (as a fade of 0.8 s at 30 Hz).
+  auto frame = [&](int k, DrawList& coming) {
+    DrawList l;
+    coming.clear();
+    if (k < 12) {
+      quad(l, "", 0, 0, 640, 1136, {255, 0, 0});
+      quad(l, "green.png", 100, 100, 440, 900, {255, 255, 255}, 200);
+      l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(20 * k));
+      room(coming);
+    } else {
+      room(l);
+      l.add_veil(eng::Rect{0, 0, 640, 1136}, static_cast<std::uint8_t>(255 - 60 * (k - 12)));
+    }
+    return l;
+  };
+  struct Seen {
+    std::size_t last_slice = 0;  // the last frame that painted a slice ahead
+    std::size_t slices = 0, taken = 0;
+  };
+  auto play = [&](bool frames_known, std::vector<eng::Image>* shots) {
+    Seen seen;
+    const std::size_t slices = sdl_->ahead_slices(), taken = sdl_->ahead_taken();
+    for (int k = 0; k < 15; ++k) {
+      DrawList coming;
+      const DrawList l = frame(k, coming);
+      const std::size_t before = sdl_->ahead_slices();
+      if (coming.cmds.empty()) {
+        sdl_->present(l);
+      } else {
+        sdl_->present_with_coming(l, coming, frames_known ? 12 - k : 0);
+      }
+      // (After the midpoint the kept layer's base is painted ahead too; not counted.)
+      if (k < 12 && sdl_->ahead_slices() > before) seen.last_slice = static_cast<std::size_t>(k);
+      if (k == 11) seen.slices = sdl_->ahead_slices() - slices;
+      if (k == 12) seen.taken = sdl_->ahead_taken() - taken;
+      if (shots) {
+        const std::string file = (dir_ / "frame.png").string();
+        EXPECT_TRUE(sdl_->screenshot(file));
+        auto img = eng::load_png(file);
+        shots->push_back(img ? *img : eng::Image{});
+      }
+    }
+    return seen;
+  };
+  sdl_->set_fill_saving(true);
+  const Seen up_front = play(false, nullptr), spread = play(true, nullptr);
+  // Not known: a slice of a screen and a half a frame, done in the first few frames.
+  EXPECT_LE(up_front.last_slice, 4u);
+  // Known: painted over more of the frames left, in more and smaller slices, and done before
+  // the midpoint all the same: the frame that shows it takes it.
+  EXPECT_GE(spread.last_slice, 6u);
+  EXPECT_LT(spread.last_slice, 12u);
+  EXPECT_GT(spread.slices, up_front.slices);
+  EXPECT_EQ(up_front.taken, 1u);
+  EXPECT_EQ(spread.taken, 1u);
+
+  std::vector<eng::Image> kept, whole;
+  play(true, &kept);
+  sdl_->set_fill_saving(false);
+  play(true, &whole);
+  expect_same_frames(kept, whole, 2);
 }
 
 // A scene that comes at once (a level's first, after the loading screen), the frame before it

@@ -422,8 +422,10 @@ TEST(StageHold, AnInstantChangeKeepsTheFrameBeforeWhilePicturesAreReadAndNoLonge
 class ComingNoter : public HeadlessBackend {
  public:
   std::vector<DrawList> frames, coming;
-  void present(const DrawList& list) override { present_with_coming(list, DrawList{}); }
-  void present_with_coming(const DrawList& list, const DrawList& next) override {
+  std::vector<int> frames_left;  // 0 where none was coming
+  void present(const DrawList& list) override { present_with_coming(list, DrawList{}, 0); }
+  void present_with_coming(const DrawList& list, const DrawList& next, int left) override {
+    frames_left.push_back(left);
     HeadlessBackend::present(list);
     frames.push_back(list);
     coming.push_back(next);
@@ -468,6 +470,8 @@ TEST(StageTransitions, AFadeHandsOnTheSceneComingInUntilItsMidpoint) {
     for (int i = 0; i < 30; ++i) {
       SCOPED_TRACE("frame " + std::to_string(i));
       EXPECT_EQ(!backend->coming[i].cmds.empty(), c.hands_on && i < 15);
+      // With it, how many frames are left before it shows, this one included: 15 down to 1.
+      EXPECT_EQ(backend->frames_left[i], c.hands_on && i < 15 ? 15 - i : 0);
     }
     if (!c.hands_on) continue;
     const DrawList &next = backend->coming[14], &mid = backend->frames[15];

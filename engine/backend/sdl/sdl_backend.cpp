@@ -387,11 +387,13 @@ Size SdlBackend::text_size(const std::string& font, const TextStyle& style, cons
 
 void SdlBackend::present(const DrawList& list) { impl_->present(list, nullptr); }
 
-void SdlBackend::present_with_coming(const DrawList& list, const DrawList& coming) {
+void SdlBackend::present_with_coming(const DrawList& list, const DrawList& coming, int frames_left) {
+  impl_->painter->set_coming_frames(frames_left);
   impl_->present(list, &coming);
 }
 
 void SdlBackend::present_holding(const DrawList& list, const DrawList& coming) {
+  impl_->painter->set_coming_frames(0);
   impl_->present(list, &coming, false);
 }
 

@@ -66,7 +66,7 @@ class SdlBackend : public Backend {
   std::optional<Size> picture_size(const std::string& name) override;
   Size text_size(const std::string& font, const TextStyle& style, const std::string& text) override;
   void present(const DrawList& list) override;
-  void present_with_coming(const DrawList& list, const DrawList& coming) override;
+  void present_with_coming(const DrawList& list, const DrawList& coming, int frames_left) override;
   void present_holding(const DrawList& list, const DrawList& coming) override;
   int create_canvas(Size size) override;
   void draw_into_canvas(int canvas, const DrawList& list) override;

@@ -473,7 +473,8 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
                 : !coming_soon ? (on_processor ? kAheadHeldScreens : kAheadScreens)
                 : reading      ? kAheadReadingScreens
                                : kAheadScreens,
-                coming && !coming_soon && !software);
+                coming && !coming_soon && !software,
+                coming && coming_soon && !reading && on_processor ? coming_frames : 0);
     SDL_SetRenderTarget(renderer, into);
   }
   if (!coming) ahead_finished = false;  // (a base painted ahead is no scene coming)
@@ -573,7 +574,7 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
 // scene lives meanwhile (a sprite may move in its bottom layers): each frame what was painted
 // is checked against the scene as it is now, and painted again from the start if it changed.
 void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w,
-                          int out_h, std::size_t end, double screens, bool as_frame) {
+                          int out_h, std::size_t end, double screens, bool as_frame, int spread) {
   // Only pictures already held (or known to be missing) are painted ahead: one still being read
   // would be waited for here.
   // The last command is left for the frame that shows the scene: what is drawn over the scene
@@ -621,7 +622,13 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
                     limit = as_frame ? std::min(ready, end) : std::min({ready, ahead_stop, end, steady});
   ahead_moved = !as_frame && looked && steady < std::min({ready, ahead_stop, end});
   // Up to the first point past the budget where no clip or mask is open.
-  const double budget = screens * static_cast<double>(base_clip.w) * base_clip.h;
+  const double screen = static_cast<double>(base_clip.w) * base_clip.h;
+  double budget = screens * screen;
+  if (spread > 0) {
+    double left = 0.0;
+    for (std::size_t i = start; i < limit; ++i) left += coming_keys[i].area;
+    budget = std::min(budget, std::max(kAheadLeastScreens * screen, left * kAheadSpreadMargin / spread));
+  }
   std::size_t to = start;
   double spent = 0.0;
   bool more = false;  // the budget ran out before the limit

@@ -117,6 +117,10 @@ class Painter {
   bool software_renderer() const { return software; }
   // OpenGL draws on the processor here (the software renderer always does).
   void set_on_processor() { on_processor = true; }
+  // How many frames, this one included, the next paint_frame() and those after it have before
+  // the scene coming shows (0: not known). Where the processor paints, what is left of it to
+  // paint ahead is spread over them rather than painted in the first few.
+  void set_coming_frames(int frames) { coming_frames = frames; }
 
   static SDL_Vertex convert(const Xform& xf, const DrawVertex& d);
   // Whether vertices [first, first + n) of `l` are all fully transparent.
@@ -216,8 +220,10 @@ class Painter {
   // ---- the coming scene, painted ahead (sdl_layers.cpp) ----
   // One more slice of `coming` into `ahead`, about `screens` screens of pixels, from where what
   // was painted before still holds, up to command `end` at most.
+  // `spread` > 0: the frames left to paint it in; the slice is then no more than a share of what
+  // is left (with a margin), and no less than kAheadLeastScreens.
   void paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h,
-                   std::size_t end, double screens, bool as_frame = false);
+                   std::size_t end, double screens, bool as_frame = false, int spread = 0);
   // Through a GPU, while the frame before a scene is held (`as_frame` above), the scene is painted
   // ahead whole, what moves in it too, each slice as the scene is then; `ahead_src` lists what
   // was painted, slice by slice. The frame that shows the scene takes it as the kept frame, and
@@ -253,6 +259,11 @@ class Painter {
   static constexpr double kAheadScreens = 1.5;
   static constexpr double kAheadReadingScreens = 0.5;
   static constexpr double kAheadHeldScreens = 0.25;
+  // A slice spread over the frames left (see paint_ahead) is what is left over them and half as
+  // much again, and at least this much. (The margin is for the frames that paint nothing ahead:
+  // the first, which only looks, and those where something low in the scene changes.)
+  static constexpr double kAheadSpreadMargin = 1.5;
+  static constexpr double kAheadLeastScreens = 0.25;
   // The top of a kept layer that its base leaves out, in screens of pixels, and how much of the
   // base is painted a frame (it is not needed by a given frame, as a coming scene is).
   static constexpr double kBaseScreens = 0.5;
@@ -421,6 +432,7 @@ class Painter {
   bool custom_blend_ok = false;
   bool software = false;      // SDL's software renderer: see emit_triangle
   bool on_processor = false;  // see set_on_processor()
+  int coming_frames = 0;      // see set_coming_frames()
   SDL_BlendMode mask_blend = SDL_BLENDMODE_INVALID;
 
   std::vector<SDL_Vertex> batch;
