@@ -84,8 +84,9 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
   // What painting this frame costs through the kept layer: what lies above the part of it that
   // still holds (or that the frame before has in common with this one).
   std::size_t held = layer_holds(list, xf, base_clip, from, out_w, out_h);
-  if (have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) && prev_from == from)
-    held = std::max(held, common_run(list, keys, from, prev_list, prev_keys, prev_from, n - from));
+  if (have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_rec.xf) && prev_rec.from == from)
+    held =
+        std::max(held, common_run(list, keys, from, prev_rec.list, prev_rec.keys, prev_rec.from, n - from));
   double layered = screen;  // its copy
   for (std::size_t i = from + held; i < n; ++i) layered += keys[i].area;
 
@@ -139,9 +140,10 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
 
   // A new texture, when what changed since the frame before is a small part of the frame: the
   // units that changed, and those above that overlap them.
-  if (!have_prev || prev_w != out_w || prev_h != out_h || !same_xform(xf, prev_xf) || prev_from != from)
+  if (!have_prev || prev_w != out_w || prev_h != out_h || !same_xform(xf, prev_rec.xf) ||
+      prev_rec.from != from)
     return false;
-  make_units(prev_keys, prev_from, prev_list.cmds.size(), prev_units);
+  make_units(prev_rec.keys, prev_rec.from, prev_rec.list.cmds.size(), prev_units);
   loose.assign(units.size(), 0);
   // The units the frame before has in the same order are the same; the others changed (a
   // sprite that moves is one changed unit, one that appears one more; one that went is simply
@@ -150,7 +152,7 @@ bool Painter::paint_cut(const DrawList& list, const Xform& xf, SDL_Texture* into
   for (std::size_t i = 0; i < units.size(); ++i) {
     std::size_t k = j;
     while (k < prev_units.size() && k - j <= 2 &&
-           !same_unit(list, keys, units[i], prev_list, prev_keys, prev_units[k]))
+           !same_unit(list, keys, units[i], prev_rec.list, prev_rec.keys, prev_units[k]))
       ++k;
     if (k < prev_units.size() && k - j <= 2) {
       j = k + 1;

@@ -349,10 +349,10 @@ void Painter::screen_target(TexturePtr& t, int& w, int& h, int out_w, int out_h,
 
 std::size_t Painter::layer_holds(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip,
                                  std::size_t from, int out_w, int out_h) {
-  const bool same_frame = layer && layer_w == out_w && layer_h == out_h && same_xform(xf, layer_xf) &&
-                          same_rect(base_clip, layer_clip);
+  const bool same_frame = layer && layer_w == out_w && layer_h == out_h && layer_rec.placed_as(xf, base_clip);
   return same_frame && layer_count > 0 &&
-                 common_run(list, keys, from, layer_list, layer_keys, layer_from, layer_count) == layer_count
+                 common_run(list, keys, from, layer_rec.list, layer_rec.keys, layer_rec.from, layer_count) ==
+                     layer_count
              ? layer_count
              : 0;
 }
@@ -386,8 +386,7 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
   make_keys(l, xf, base_clip, keys, keys_pieces);
   const std::size_t from = covered_start(l, keys, xf, base_clip);
   stats.skipped += from;
-  const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
-                         same_rect(base_clip, prev_clip);
+  const bool as_before = have_prev && prev_w == out_w && prev_h == out_h && prev_rec.placed_as(xf, base_clip);
   const bool changed_little = !software && as_before && find_patches(l, from);
   const bool patching = changed_little && whole_ok;
   // The frame that first shows a scene painted ahead is kept whole at once as well: the next one
@@ -478,8 +477,8 @@ void Painter::paint_frame(const DrawList& list, const Xform& xf, SDL_Texture* in
     SDL_SetRenderTarget(renderer, into);
   }
   if (!coming) ahead_finished = false;  // (a base painted ahead is no scene coming)
-  prev_list = l;
-  prev_keys.swap(keys);
+  prev_rec.list = l;
+  prev_rec.keys.swap(keys);
   prev_pieces.swap(keys_pieces);
   note_prev_frame(from, xf, base_clip, out_w, out_h);
 }
@@ -500,9 +499,8 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
   if (kept == 0) layer_count = 0;
   // What stayed the same since the frame before.
   std::size_t common = 0;
-  if (have_prev && prev_w == out_w && prev_h == out_h && same_xform(xf, prev_xf) &&
-      same_rect(base_clip, prev_clip))
-    common = common_run(list, keys, from, prev_list, prev_keys, prev_from, n - from);
+  if (have_prev && prev_w == out_w && prev_h == out_h && prev_rec.placed_as(xf, base_clip))
+    common = common_run(list, keys, from, prev_rec.list, prev_rec.keys, prev_rec.from, n - from);
   // A frame with nothing in common with a settled one before it is a new scene coming in (the
   // fade's midpoint): its commands but the last (the fade's quad) are likely to stay, so they go
   // into the layer at once, and the next frame copies them instead of painting them all again.
@@ -531,12 +529,8 @@ void Painter::paint_layered(const DrawList& list, const Xform& xf, SDL_Texture* 
         // one comes from the layer with a hole when that holds the frame.
         if (kept > 0 || !layer_from_cut(list, xf, base_clip, from + common))
           paint_cmds(list, xf, layer.get(), base_clip, from + kept, from + common);
-        layer_list = list;
-        layer_keys = keys;
-        layer_from = from;
+        layer_rec = {list, keys, from, xf, base_clip};
         layer_count = common;
-        layer_xf = xf;
-        layer_clip = base_clip;
         kept = common;
         ++stats.builds;
       }
@@ -588,13 +582,13 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   }
   make_keys(coming, xf, base_clip, coming_keys, coming_pieces, ready);
   const std::size_t from = covered_start(coming, coming_keys, xf, base_clip);
-  const bool same_frame = ahead && ahead_w == out_w && ahead_h == out_h && same_xform(xf, ahead_xf) &&
-                          same_rect(base_clip, ahead_clip) && from == ahead_from;
+  const bool same_frame = ahead && ahead_w == out_w && ahead_h == out_h &&
+                          ahead_rec.placed_as(xf, base_clip) && from == ahead_rec.from;
   std::size_t held = 0;
   if (same_frame && ahead_count > 0 && as_frame && ahead_as_frame) {
     held = ahead_count;  // (what changed since is painted again when the scene shows)
   } else if (same_frame && ahead_count > 0 && !as_frame && !ahead_as_frame) {
-    held = common_run(coming, coming_keys, from, ahead_list, ahead_keys, ahead_from, ahead_count);
+    held = common_run(coming, coming_keys, from, ahead_rec.list, ahead_rec.keys, ahead_rec.from, ahead_count);
     if (held < ahead_count) {
       // Painted again from the start; once that happened, no further than what stays.
       if (ahead_restarts >= kAheadRestarts) ahead_stop = std::min(ahead_stop, from + held);
@@ -607,16 +601,11 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
   // What moved since the frame before is not painted ahead: it would likely move again before the
   // frame that shows the scene, and what was painted would be of no use then. (So the first
   // frame of a coming scene only looks.)
-  const bool looked =
-      have_steady && same_xform(xf, steady_xf) && same_rect(base_clip, steady_clip) && from == steady_from;
-  const std::size_t steady = looked ? from + common_run(coming, coming_keys, from, steady_list, steady_keys,
-                                                        steady_from, ready - from)
+  const bool looked = have_steady && steady_rec.placed_as(xf, base_clip) && from == steady_rec.from;
+  const std::size_t steady = looked ? from + common_run(coming, coming_keys, from, steady_rec.list,
+                                                        steady_rec.keys, steady_rec.from, ready - from)
                                     : from;
-  steady_list = coming;
-  steady_keys = coming_keys;
-  steady_from = from;
-  steady_xf = xf;
-  steady_clip = base_clip;
+  steady_rec = {coming, coming_keys, from, xf, base_clip};
   have_steady = true;
   const std::size_t start = from + held,
                     limit = as_frame ? std::min(ready, end) : std::min({ready, ahead_stop, end, steady});
@@ -673,12 +662,10 @@ void Painter::paint_ahead(const DrawList& coming, const Xform& xf, const SDL_Rec
     ahead_src = std::move(src);
   }
   ahead_as_frame = as_frame;
-  ahead_list = coming;
-  ahead_keys.swap(coming_keys);
-  ahead_from = from;
+  ahead_rec.list = coming;
+  ahead_rec.keys.swap(coming_keys);
+  ahead_rec.at(from, xf, base_clip);
   ahead_count = to - from;
-  ahead_xf = xf;
-  ahead_clip = base_clip;
   ahead_finished = done;
   ++stats.ahead_slices;
 }
@@ -708,7 +695,7 @@ std::size_t Painter::layer_base(const DrawList& list, const Xform& xf, const SDL
 
 bool Painter::adopt_ahead_frame(const Xform& xf, const SDL_Rect& base_clip, int out_w, int out_h) {
   if (!ahead_as_frame || ahead_is_base || ahead_count == 0 || !ahead || ahead_w != out_w ||
-      ahead_h != out_h || !same_xform(xf, ahead_xf) || !same_rect(base_clip, ahead_clip)) {
+      ahead_h != out_h || !ahead_rec.placed_as(xf, base_clip)) {
     if (ahead_as_frame) drop_ahead();
     return false;
   }
@@ -718,10 +705,10 @@ bool Painter::adopt_ahead_frame(const Xform& xf, const SDL_Rect& base_clip, int 
   std::swap(whole_w, ahead_w);
   std::swap(whole_h, ahead_h);
   whole_ok = true;
-  prev_list = std::move(ahead_src);
+  prev_rec.list = std::move(ahead_src);
   ahead_src = DrawList{};
-  make_keys(prev_list, xf, base_clip, prev_keys, prev_pieces);
-  note_prev_frame(ahead_from, xf, base_clip, out_w, out_h);
+  make_keys(prev_rec.list, xf, base_clip, prev_rec.keys, prev_pieces);
+  note_prev_frame(ahead_rec.from, xf, base_clip, out_w, out_h);
   layer_count = 0;
   drop_ahead();
   ++stats.ahead_taken;
@@ -729,16 +716,18 @@ bool Painter::adopt_ahead_frame(const Xform& xf, const SDL_Rect& base_clip, int 
 }
 
 bool Painter::ahead_fits(const DrawList& list, std::size_t from) const {
-  return !ahead_is_base && !ahead_as_frame && ahead_count > 0 && ahead && from == ahead_from &&
-         common_run(list, keys, from, ahead_list, ahead_keys, ahead_from, ahead_count) == ahead_count;
+  return !ahead_is_base && !ahead_as_frame && ahead_count > 0 && ahead && from == ahead_rec.from &&
+         common_run(list, keys, from, ahead_rec.list, ahead_rec.keys, ahead_rec.from, ahead_count) ==
+             ahead_count;
 }
 
 bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& base_clip, std::size_t from,
                          int out_w, int out_h) {
-  if (ahead_count == 0 || !ahead || ahead_w != out_w || ahead_h != out_h || !same_xform(xf, ahead_xf) ||
-      !same_rect(base_clip, ahead_clip))
+  if (ahead_count == 0 || !ahead || ahead_w != out_w || ahead_h != out_h ||
+      !ahead_rec.placed_as(xf, base_clip))
     return false;
-  if (common_run(list, keys, from, ahead_list, ahead_keys, ahead_from, ahead_count) != ahead_count ||
+  if (common_run(list, keys, from, ahead_rec.list, ahead_rec.keys, ahead_rec.from, ahead_count) !=
+          ahead_count ||
       ahead_count <= layer_holds(list, xf, base_clip, from, out_w, out_h))
     return false;
   if (ahead_is_base) {
@@ -749,19 +738,14 @@ bool Painter::take_ahead(const DrawList& list, const Xform& xf, const SDL_Rect& 
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetTextureBlendMode(ahead.get(), SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer, ahead.get(), nullptr, nullptr);
-    layer_list = ahead_list;
-    layer_keys = ahead_keys;
+    layer_rec = ahead_rec;
   } else {
     layer.swap(ahead);
     std::swap(layer_w, ahead_w);
     std::swap(layer_h, ahead_h);
-    std::swap(layer_list, ahead_list);
-    layer_keys.swap(ahead_keys);
+    std::swap(layer_rec, ahead_rec);
   }
-  layer_from = ahead_from;
   layer_count = ahead_count;
-  layer_xf = ahead_xf;
-  layer_clip = ahead_clip;
   if (!ahead_is_base) drop_ahead();
   ++stats.ahead_taken;
   return true;
@@ -810,11 +794,12 @@ void Painter::mark_screen(const SDL_Rect& base_clip) {
 
 bool Painter::find_patches(const DrawList& list, const std::size_t from) {
   patches.clear();
-  const DrawList& old = prev_list;
+  const DrawList& old = prev_rec.list;
   const std::size_t n = list.cmds.size(), m = old.cmds.size();
   // The same command, drawing the same pixels (its clip included).
   auto same = [&](std::size_t i, std::size_t j) {
-    return same_rect(keys[i].box, prev_keys[j].box) && same_cmd(list, i, keys[i], old, j, prev_keys[j]);
+    return same_rect(keys[i].box, prev_rec.keys[j].box) &&
+           same_cmd(list, i, keys[i], old, j, prev_rec.keys[j]);
   };
   std::size_t head = 0;
   while (head < n && head < m && same(head, head)) ++head;
@@ -853,7 +838,7 @@ bool Painter::find_patches(const DrawList& list, const std::size_t from) {
   } else {
     return false;
   }
-  const double screen = static_cast<double>(prev_clip.w) * prev_clip.h;
+  const double screen = static_cast<double>(prev_rec.clip.w) * prev_rec.clip.h;
   // Each box joins the patches; the two patches whose union adds the fewest pixels are merged
   // while there are too many, or while that union is not much bigger than the two.
   auto add = [&](const SDL_Rect& r) {
@@ -891,9 +876,9 @@ bool Painter::find_patches(const DrawList& list, const std::size_t from) {
   // A command of several quads in the place of one like it (the same picture, as many quads):
   // only the quads that moved or changed count (a bubble rising among still ones).
   auto add_pair = [&](std::size_t i, std::size_t j) {
-    const CmdKey &kn = keys[i], &ko = prev_keys[j];
+    const CmdKey &kn = keys[i], &ko = prev_rec.keys[j];
     const DrawCmd &cn = list.cmds[i], &co = old.cmds[j];
-    if (kn.piece_count == 0 || kn.piece_count != ko.piece_count || i < from || j < prev_from ||
+    if (kn.piece_count == 0 || kn.piece_count != ko.piece_count || i < from || j < prev_rec.from ||
         cn.texture != co.texture || cn.additive != co.additive || kn.texture != ko.texture ||
         kn.generation != ko.generation)
       return false;
@@ -927,9 +912,9 @@ bool Painter::find_patches(const DrawList& list, const std::size_t from) {
     }
     for (std::size_t y = j0; y < j; ++y) {
       const std::size_t at = head + y;
-      if (prev_keys[at].masked) return false;
+      if (prev_rec.keys[at].masked) return false;
       if (paired && paired_now[y - j0]) continue;
-      if (at >= prev_from) add_cmd(prev_keys, prev_pieces, at);
+      if (at >= prev_rec.from) add_cmd(prev_rec.keys, prev_pieces, at);
     }
     if (i < a && j < b) {
       ++i;

@@ -189,6 +189,24 @@ class Painter {
     bool masked = false;           // a mask command, or one inside a mask
     std::uint32_t piece_first = 0, piece_count = 0;  // its quads' own boxes, if it has several
   };
+  // What a texture (or the frame before) was painted from: a draw list with its keys, from which
+  // command on, through which transform and within which clip.
+  struct PaintedFrom {
+    DrawList list;
+    std::vector<CmdKey> keys;
+    std::size_t from = 0;
+    Xform xf;
+    SDL_Rect clip{0, 0, 0, 0};
+    void at(std::size_t first, const Xform& through, const SDL_Rect& within) {
+      from = first;
+      xf = through;
+      clip = within;
+    }
+    // Painted through `through` within `within`, as a frame painted so now would be.
+    bool placed_as(const Xform& through, const SDL_Rect& within) const {
+      return same_xform(through, xf) && same_rect(within, clip);
+    }
+  };
   // Keys of the first `count` commands of `list`, into `out`; the boxes of quads of commands made
   // of several into `pieces`.
   void make_keys(const DrawList& list, const Xform& xf, const SDL_Rect& view, std::vector<CmdKey>& out,
@@ -272,25 +290,19 @@ class Painter {
   // painted ahead (what is above keeps changing: a sprite moving in the bottom layers).
   static constexpr int kAheadRestarts = 1;
   static constexpr std::size_t kNoStop = static_cast<std::size_t>(-1);
-  // Commands [ahead_from, ahead_from + ahead_count) of ahead_list, painted into `ahead` for a
-  // frame of ahead_w x ahead_h through ahead_xf within ahead_clip; none past ahead_stop.
+  // Commands [ahead_rec.from, ahead_rec.from + ahead_count) of ahead_rec.list, painted into
+  // `ahead` for a frame of ahead_w x ahead_h; none past ahead_stop.
   TexturePtr ahead;
   int ahead_w = 0, ahead_h = 0;
-  Xform ahead_xf;
-  SDL_Rect ahead_clip{0, 0, 0, 0};
-  DrawList ahead_list;
-  std::vector<CmdKey> ahead_keys, coming_keys;
+  PaintedFrom ahead_rec;
+  std::vector<CmdKey> coming_keys;
   std::vector<SDL_Rect> coming_pieces;
-  std::size_t ahead_from = 0, ahead_count = 0, ahead_stop = kNoStop;
+  std::size_t ahead_count = 0, ahead_stop = kNoStop;
   int ahead_restarts = 0;
   bool ahead_is_base = false;   // what is painted ahead is the kept layer's base, not a coming scene
   bool ahead_finished = false;  // see coming_painted()
   // The list painted ahead from the frame before (to see what moves in it).
-  DrawList steady_list;
-  std::vector<CmdKey> steady_keys;
-  std::size_t steady_from = 0;
-  Xform steady_xf;
-  SDL_Rect steady_clip{0, 0, 0, 0};
+  PaintedFrom steady_rec;
   bool have_steady = false;
   bool ahead_moved = false;     // what was painted ahead stops short where something moved
   bool ahead_as_frame = false;  // painted ahead as a whole frame (see adopt_ahead_frame)
@@ -336,7 +348,7 @@ class Painter {
   // ---- the kept frame (sdl_layers.cpp) ----
   // The rectangles (at most kPatches) holding every pixel that differs between the frame before
   // and `list`, into `patches`; false when the difference is not small or cannot be told safely.
-  // `keys` are the list's, `from` its first command not covered; the frame before is prev_list.
+  // `keys` are the list's, `from` its first command not covered; the frame before is prev_rec.list.
   bool find_patches(const DrawList& list, std::size_t from);
   static constexpr std::size_t kPatches = 4;
   // The commands that changed are found by aligning the two lists when they differ in at most
@@ -346,7 +358,7 @@ class Painter {
   std::vector<char> kept_now, kept_before, paired_now;
   std::vector<SDL_Rect> clip_boxes;
   // The boxes of the quads of commands made of several (keys_pieces for `keys`, prev_pieces for
-  // prev_keys), for commands of at most this many quads.
+  // prev_rec.keys), for commands of at most this many quads.
   static constexpr std::size_t kPieceBoxes = 64;
   std::vector<SDL_Rect> keys_pieces, prev_pieces;
   // Two patches are painted as one when their union adds at most a quarter of their pixels and
@@ -449,33 +461,25 @@ class Painter {
   int combine_w = 0, combine_h = 0;
   std::vector<Uint32> stencil_pixels, content_pixels;
 
-  // The kept layer: commands [layer_from, layer_from + layer_count) of layer_list, painted into
-  // `layer` for a frame of layer_w x layer_h through layer_xf within layer_clip.
+  // The kept layer: commands [layer_rec.from, layer_rec.from + layer_count) of layer_rec.list,
+  // painted into `layer` for a frame of layer_w x layer_h.
   bool saving = true;
   std::uint64_t canvas_generation = 1;
   TexturePtr layer;
   int layer_w = 0, layer_h = 0;
-  Xform layer_xf;
-  SDL_Rect layer_clip{0, 0, 0, 0};
-  DrawList layer_list;
-  std::vector<CmdKey> layer_keys;
-  std::size_t layer_from = 0, layer_count = 0;
+  PaintedFrom layer_rec;
+  std::size_t layer_count = 0;
   // The frame before, to see what stays the same.
-  DrawList prev_list;
-  std::vector<CmdKey> prev_keys, keys;
-  std::size_t prev_from = 0;
+  PaintedFrom prev_rec;
+  std::vector<CmdKey> keys;
   int prev_w = 0, prev_h = 0;
-  Xform prev_xf;
-  SDL_Rect prev_clip{0, 0, 0, 0};
   bool have_prev = false;
   bool prev_settled = false;  // the frame before had commands in common with its own before
   // Where the frame before was painted (its list and keys set apart).
   void note_prev_frame(std::size_t from, const Xform& xf, const SDL_Rect& clip, int w, int h) {
-    prev_from = from;
+    prev_rec.at(from, xf, clip);
     prev_w = w;
     prev_h = h;
-    prev_xf = xf;
-    prev_clip = clip;
     have_prev = true;
   }
   LayerStats stats;
