@@ -136,11 +136,12 @@ int Engine::frame(double seconds) {
     pending_time_ = 0.0;
     return 0;
   }
-  if (seconds > 0.0) pending_time_ += std::min(seconds, kMaxFrameSeconds);
-  // How long a display frame lasts, smoothed (a 30 Hz display runs two steps a frame).
-  if (seconds > 0.0)
+  if (seconds > 0.0) {
+    pending_time_ += std::min(seconds, kMaxFrameSeconds);
+    // How long a display frame lasts, smoothed (a 30 Hz display runs two steps a frame).
     display_frame_seconds_ =
         0.75 * display_frame_seconds_ + 0.25 * std::clamp(seconds, kStepSeconds, 4.0 * kStepSeconds);
+  }
   int n = 0;
   while (pending_time_ >= kStepSeconds && n < kMaxStepsPerFrame) {
     if (before_step_ && !before_step_()) return n;
